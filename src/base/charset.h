@@ -1,0 +1,22 @@
+#pragma once
+// Character-set conversion on iconv. Invalid input becomes the decoder's replacement character, a
+// character the target set lacks becomes '?', and the conversion always runs to the end of the input.
+
+#include <string>
+#include <string_view>
+
+namespace yanzhou {
+
+// The code page of the system's GBK texts (Windows code page 936).
+inline constexpr const char* kGbkCharset = "CP936";
+
+// Converts `input` from `from` to `to`; returns false (and leaves `output` empty) when iconv does not
+// know one of the two names. Invalid input sequences become U+FFFD (or '?' when the target lacks it),
+// characters missing from the target become '?'.
+bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output);
+
+// Byte length of the text's GBK form (a Chinese character counts 2, a character outside GBK 1 per
+// UTF-16 unit, as its '?' does).
+std::size_t gbk_length(std::string_view utf8);
+
+}  // namespace yanzhou

@@ -1,0 +1,51 @@
+#pragma once
+// The request path of the Business Advisor side, the remote notice and the usage pings: one HTTP or
+// HTTPS request with the default header lines, the caller's cookie text, the reply's cookies collected,
+// numbered failure texts, and HTML replies decoded by the character set their meta tag declares.
+
+#include <optional>
+#include <string>
+
+namespace yanzhou {
+
+struct FetchPageCall {
+  std::string url;                    // in: "http://" or "https://" address
+  int method = 0;                     // in: 0 GET, 1 POST, 2 HEAD, 3 PUT, anything else GET
+  std::string post_data;              // in: the body; empty sends none
+  std::optional<std::string> cookie;  // in/out: sent as the Cookie line; supplied (even empty) turns the
+                                      // cookie engine on and receives the merge with the reply's cookies
+  std::string reply_cookies;          // out (appended): the reply's cookies, "a=1; b=2"
+  std::string extra_headers;          // in: header lines, each ending in CR LF
+  std::string reply_headers;          // out: the raw header block of the last reply
+  bool no_redirect = false;           // in
+  std::string server_user, server_password;  // in: Basic credentials at the server
+  std::string proxy;                         // in: "host:port"
+  std::string proxy_user, proxy_password;    // in: Basic credentials at the proxy
+  int timeout_seconds = 0;                   // in: per phase; 0 or less means 30
+  std::string location;                      // out: the Location of the reply; untouched when none
+  std::string status;                        // out: "200 OK", or the numbered failure text
+  std::string reply_bytes;                   // out: the raw reply body
+};
+
+// Sends the request and returns the reply body as text (up to its first zero byte), decoded to UTF-8
+// when an HTML meta tag in its first 1024 bytes declares a character set; the empty text on failure.
+std::string fetch_page(FetchPageCall& call);
+
+// The header block with the default lines appended, each when its test finds it absent.
+std::string fetch_page_header_block(const std::string& extra_headers, const std::optional<std::string>& cookie);
+
+// What the engine reads out of a reply header block.
+struct ReplyHeaderFields {
+  std::string status;        // from the 10th character of the first line to its end
+  std::string cookies;       // "a=1; b=2" (no separator at the end)
+  bool has_location = false;
+  std::string location;
+  std::string block;  // the block with every "Set-Cookie" in any letter case written "Set-Cookie"
+};
+ReplyHeaderFields parse_reply_headers(const std::string& block);
+
+// Decodes a reply by the character set that an HTML meta tag in its first 1024 bytes declares; a
+// reply without one comes back unchanged.
+std::string decode_by_meta_charset(const std::string& body);
+
+}  // namespace yanzhou

@@ -1,0 +1,332 @@
+#include "web/http_transfer.h"
+
+#include <curl/curl.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "base/text.h"
+#include "web/cookie_text.h"
+#include "web/transport_settings.h"
+
+namespace yanzhou {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+bool curl_ready() {
+  static const bool ready = [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_SSL);
+  }();
+  return ready;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+bool append(Slist& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+// State the callbacks of one call share.
+struct Exchange {
+  HttpTransferResult* result = nullptr;
+  long idle_timeout_ms = 0;
+  std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
+  curl_off_t last_bytes = -1;
+  std::string extra_ca_pem;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* exchange = static_cast<Exchange*>(user);
+  std::string_view line(data, size * count);
+  HttpTransferResult& result = *exchange->result;
+  if (line.starts_with("HTTP/")) {  // a new reply (redirect hop, 100 Continue, proxy CONNECT): keep the last
+    result.header_block.clear();
+    result.headers_complete = false;
+  }
+  result.header_block += line;
+  if (line == "\r\n" || line == "\n") result.headers_complete = true;
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<Exchange*>(user)->result->body.append(data, size * count);
+  return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto* exchange = static_cast<Exchange*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (downloaded + uploaded != exchange->last_bytes) {
+    exchange->last_bytes = downloaded + uploaded;
+    exchange->last_progress = now;
+    return 0;
+  }
+  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - exchange->last_progress).count();
+  return exchange->idle_timeout_ms > 0 && idle > exchange->idle_timeout_ms ? 1 : 0;
+}
+
+// Adds the extra CA to the verification store of the connection, beside the system's.
+CURLcode on_ssl_context(CURL*, void* ssl_context, void* user) {
+  const std::string& pem = static_cast<Exchange*>(user)->extra_ca_pem;
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_context));
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!bio) return CURLE_OUT_OF_MEMORY;
+  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  if (!infos) return CURLE_SSL_CACERT_BADFILE;
+  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+    X509_INFO* info = sk_X509_INFO_value(infos, i);
+    if (info->x509) X509_STORE_add_cert(store, info->x509);
+  }
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
+  return CURLE_OK;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool is_http_url(const std::string& url) {
+  if (!ascii_istarts_with(url, "http://") && !ascii_istarts_with(url, "https://")) return false;
+  CURLU* parsed = curl_url();
+  bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char* host = nullptr;
+  ok = ok && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+  curl_free(host);
+  curl_url_cleanup(parsed);
+  return ok;
+}
+
+std::string origin_of(const std::string& url) {
+  std::string scheme = ascii_istarts_with(url, "https://") ? "https://" : "http://";
+  return scheme + host_of_url(url, false, true);
+}
+
+bool header_named(const std::string& line, std::string_view name) {
+  return line.size() > name.size() && ascii_istarts_with(line, name) && line[name.size()] == ':';
+}
+
+bool valid_header_line(const std::string& line) {
+  return line.find(':') != std::string::npos && line.find_first_of("\r\n") == std::string::npos;
+}
+
+bool valid_verb(const std::string& verb) {
+  if (verb.empty()) return false;
+  for (char c : verb) {
+    bool token = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (!token) return false;
+  }
+  return true;
+}
+
+TransferFailure failure_of(CURLcode code, CURL* handle, const HttpTransferResult& result) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_READ_ERROR:
+      return TransferFailure::send;
+    default:
+      break;
+  }
+  if (result.headers_complete) return TransferFailure::read;
+  curl_off_t connect_time = 0;
+  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connect_time);
+  return connect_time > 0 ? TransferFailure::no_response : TransferFailure::send;
+}
+
+struct Hop {
+  std::string url;
+  std::string method;
+  bool send_body;
+  bool same_origin;  // the hop goes to the origin the caller addressed
+  bool first;
+};
+
+}  // namespace
+
+HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
+  HttpTransferResult result;
+  if (!curl_ready()) {
+    result.failure = TransferFailure::unavailable;
+    return result;
+  }
+  if (!is_http_url(request.url)) {
+    result.failure = TransferFailure::bad_url;
+    return result;
+  }
+  std::unique_ptr<CURL, EasyDeleter> owner(curl_easy_init());
+  CURL* handle = owner.get();
+  if (!handle) {
+    result.failure = TransferFailure::session;
+    return result;
+  }
+  auto fail = [&](TransferFailure failure) {
+    result = HttpTransferResult{};
+    result.failure = failure;
+    return result;
+  };
+
+  Exchange exchange;
+  exchange.result = &result;
+  exchange.idle_timeout_ms = request.idle_timeout_ms;
+  TransportSettings settings = transport_settings();
+
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+
+  if (!settings.ca_file.empty()) {
+    exchange.extra_ca_pem = read_file(settings.ca_file);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &exchange);
+  }
+
+  std::string proxy = request.proxy.empty() ? "" : "http://" + request.proxy;
+  if (curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK) return fail(TransferFailure::session);
+
+  Slist connect_to;
+  for (const std::string& entry : settings.connect_to) {
+    if (!append(connect_to, entry)) return fail(TransferFailure::connection);
+  }
+  if (curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to.get()) != CURLE_OK)
+    return fail(TransferFailure::connection);
+
+  if (request.connect_timeout_ms > 0 &&
+      curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms) != CURLE_OK)
+    return fail(TransferFailure::timeouts);
+
+  if (!request.proxy_user.empty() && !request.proxy_password.empty()) {
+    if (curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) != CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str()) != CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str()) != CURLE_OK)
+      return fail(TransferFailure::credentials);
+  }
+  bool server_credentials = !request.server_user.empty() && !request.server_password.empty();
+
+  if (request.cookie_engine && curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "") != CURLE_OK)
+    return fail(TransferFailure::cookies);
+
+  for (const std::string& line : request.header_lines) {
+    if (!valid_header_line(line)) return fail(TransferFailure::headers);
+  }
+  if (!valid_verb(request.method)) return fail(TransferFailure::request);
+
+  const std::string first_origin = origin_of(request.url);
+  Hop hop{request.url, request.method, request.send_body, true, true};
+  for (int redirects = 0;; ++redirects) {
+    // Header lines of this hop: the caller's, with the Cookie line handed to the cookie engine after a
+    // redirect (so one line carries both), and no cookies or credentials for another origin.
+    Slist headers;
+    std::string cookie_value;
+    bool has_cookie_value = false;
+    for (const std::string& line : request.header_lines) {
+      bool sensitive = header_named(line, "Cookie") || header_named(line, "Authorization");
+      if (!hop.same_origin && sensitive) continue;
+      if (!hop.first && request.cookie_engine && header_named(line, "Cookie")) {
+        cookie_value = std::string(trim_blanks(std::string_view(line).substr(7)));
+        has_cookie_value = true;
+        continue;
+      }
+      if (!append(headers, line)) return fail(TransferFailure::headers);
+    }
+    if (!append(headers, "Expect:")) return fail(TransferFailure::headers);  // no 100-continue round trip
+    if (curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK)
+      return fail(TransferFailure::headers);
+    curl_easy_setopt(handle, CURLOPT_COOKIE, has_cookie_value ? cookie_value.c_str() : nullptr);
+
+    bool with_credentials = server_credentials && hop.same_origin;
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    if (curl_easy_setopt(handle, CURLOPT_USERNAME, with_credentials ? request.server_user.c_str() : nullptr) !=
+            CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, with_credentials ? request.server_password.c_str() : nullptr) !=
+            CURLE_OK)
+      return fail(TransferFailure::credentials);
+
+    if (curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) != CURLE_OK) return fail(TransferFailure::bad_url);
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);  // resets the previous hop's method and body
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+    CURLcode set = CURLE_OK;
+    if (hop.method == "HEAD") {
+      set = curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    } else if (hop.send_body) {
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      set = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+      if (set == CURLE_OK && hop.method != "POST")
+        set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    } else if (hop.method != "GET") {
+      set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    }
+    if (set != CURLE_OK) return fail(TransferFailure::request);
+
+    result.header_block.clear();
+    result.body.clear();
+    result.headers_complete = false;
+    exchange.last_bytes = -1;
+    exchange.last_progress = std::chrono::steady_clock::now();
+
+    CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK) {
+      result.failure = failure_of(code, handle, result);
+      return result;
+    }
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status_code);
+    long status = result.status_code;
+    bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    char* location = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+    if (!request.follow_redirects || !redirect || !location || redirects >= kMaxRedirects ||
+        !is_http_url(location))
+      return result;
+
+    hop.url = location;
+    hop.first = false;
+    hop.same_origin = origin_of(hop.url) == first_origin;
+    // 303 always, and 301/302 after a POST, continue as GET without a body, as browsers do.
+    if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
+      if (hop.method != "HEAD") hop.method = "GET";
+      hop.send_body = false;
+    }
+  }
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,43 @@
+#pragma once
+// A cookie store held in memory, with RFC 6265 domain, path, Secure and expiry matching. It keeps
+// HttpOnly cookies and serves the tests and headless use of the request paths.
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "web/cookie_store.h"
+
+namespace yanzhou {
+
+struct StoredCookie {
+  std::string name;
+  std::string value;
+  std::string domain;  // lower case, without a leading dot
+  std::string path = "/";
+  bool host_only = false;
+  bool secure = false;
+  bool http_only = false;
+  std::optional<std::chrono::system_clock::time_point> expires;  // none: a session cookie
+};
+
+class MemoryCookieStore : public CookieStore {
+ public:
+  std::string cookies_for(std::string_view url, bool include_http_only) const override;
+  void set_cookie(std::string_view url, std::string_view name, std::string_view value) override;
+
+  // Adds or replaces (same name, domain and path) a cookie; an expiry in the past removes it.
+  void add(StoredCookie cookie);
+  // Takes a Set-Cookie header value received from `url`, as a browser would.
+  void add_from_header(std::string_view url, std::string_view set_cookie);
+  std::vector<StoredCookie> all() const;
+  void clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<StoredCookie> cookies_;  // in creation order
+};
+
+}  // namespace yanzhou

@@ -1,0 +1,116 @@
+#include "test_servers.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "web/transport_settings.h"
+
+namespace yanzhou::testing {
+namespace {
+
+std::string cookie_header(const httplib::Request& request) {
+  std::string all;
+  auto range = request.headers.equal_range("Cookie");
+  for (auto it = range.first; it != range.second; ++it) {
+    if (!all.empty()) all += " | ";
+    all += it->second;
+  }
+  return all;
+}
+
+}  // namespace
+
+TestServers::TestServers() {
+  char pattern[] = "/tmp/yanzhou-web-XXXXXX";
+  dir_ = mkdtemp(pattern);
+  certificates_ = make_test_certificates(dir_, {"shop.test", "sub.shop.test"});
+  std::filesystem::create_directory(dir_ + "/foreign");
+  foreign_certificates_ = make_test_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");
+
+  http_ = std::make_unique<httplib::Server>();
+  https_ = std::make_unique<httplib::SSLServer>(certificates_.cert_file.c_str(), certificates_.key_file.c_str());
+  foreign_ = std::make_unique<httplib::SSLServer>(foreign_certificates_.cert_file.c_str(),
+                                                  foreign_certificates_.key_file.c_str());
+  add_routes(*http_);
+  add_routes(*https_);
+  add_routes(*foreign_);
+  http_port_ = http_->bind_to_any_port("127.0.0.1");
+  https_port_ = https_->bind_to_any_port("127.0.0.1");
+  foreign_port_ = foreign_->bind_to_any_port("127.0.0.1");
+  http_thread_ = std::thread([this] { http_->listen_after_bind(); });
+  https_thread_ = std::thread([this] { https_->listen_after_bind(); });
+  foreign_thread_ = std::thread([this] { foreign_->listen_after_bind(); });
+
+  TransportSettings settings;
+  for (const char* host : {"shop.test", "sub.shop.test"}) {
+    settings.connect_to.push_back(std::string(host) + ":80:127.0.0.1:" + std::to_string(http_port_));
+    settings.connect_to.push_back(std::string(host) + ":443:127.0.0.1:" + std::to_string(https_port_));
+  }
+  settings.connect_to.push_back("foreign.test:443:127.0.0.1:" + std::to_string(foreign_port_));
+  settings.ca_file = certificates_.ca_file;
+  set_transport_settings(settings);
+}
+
+TestServers::~TestServers() {
+  http_->stop();
+  https_->stop();
+  foreign_->stop();
+  http_thread_.join();
+  https_thread_.join();
+  foreign_thread_.join();
+  set_transport_settings({});
+  std::filesystem::remove_all(dir_);
+}
+
+void TestServers::add_routes(httplib::Server& server) {
+  server.Get("/cookies", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(cookie_header(request), "text/plain");
+  });
+  server.Get("/login", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("set-cookie", "sid=abc; Path=/; HttpOnly");
+    response.set_header("Set-Cookie", "lang=zh");
+    response.set_content("ok", "text/plain");
+  });
+  server.Get("/logout", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Set-Cookie", "sid=deleted; Path=/");
+    response.set_content("bye", "text/plain");
+  });
+  server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Set-Cookie", "hop=1; Path=/");
+    response.set_redirect("/cookies");
+  });
+  server.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("http://sub.shop.test/cookies");
+  });
+  server.Post("/form", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.method + " " + request.body + " " + request.get_header_value("Content-Type"),
+                         "text/plain");
+  });
+  server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_content("nothing here", "text/plain");
+  });
+  server.Get("/utf8-page", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<html><head><meta charset=\"utf-8\"></head><body>连衣裙</body></html>", "text/html");
+  });
+  server.Get("/gbk-page", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"></head>"
+        "<body>\xC1\xAC\xD2\xC2\xC8\xB9</body></html>",
+        "text/html");
+  });
+  server.Get("/json", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("{\"keyword\":\"\xE8\xBF\x9E\\u8863\"}", "application/json");
+  });
+  server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    response.set_content("late", "text/plain");
+  });
+  server.Get("/big", [](const httplib::Request& request, httplib::Response& response) {
+    std::size_t megabytes = std::strtoul(request.get_param_value("mb").c_str(), nullptr, 10);
+    response.set_content(std::string(megabytes << 20, 'x'), "text/plain");
+  });
+}
+
+}  // namespace yanzhou::testing

@@ -1,0 +1,39 @@
+#pragma once
+// Real HTTP and HTTPS servers on loopback for the request-path tests, reached under the names
+// shop.test and sub.shop.test through the transport settings' host mappings and a test CA.
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/test_certificates.h"
+
+namespace yanzhou::testing {
+
+class TestServers {
+ public:
+  TestServers();
+  ~TestServers();
+
+  int http_port() const { return http_port_; }
+  int https_port() const { return https_port_; }
+  // A server whose certificate comes from a CA the client does not trust.
+  int foreign_https_port() const { return foreign_port_; }
+  const TestCertificates& certificates() const { return certificates_; }
+
+ private:
+  void add_routes(httplib::Server& server);
+
+  std::string dir_;
+  TestCertificates certificates_;
+  TestCertificates foreign_certificates_;
+  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<httplib::SSLServer> https_;
+  std::unique_ptr<httplib::SSLServer> foreign_;
+  int http_port_ = 0, https_port_ = 0, foreign_port_ = 0;
+  std::thread http_thread_, https_thread_, foreign_thread_;
+};
+
+}  // namespace yanzhou::testing
