@@ -39,7 +39,6 @@ std::string failure_text(TransferFailure failure) {
     case TransferFailure::timeouts: return "705 设置超时时间失败!";
     case TransferFailure::credentials: return "707 设置代理凭证失败!";
     case TransferFailure::cookies: return "708 禁止自动设置Cookies失败!";
-    case TransferFailure::redirects: return "709 重定向设置失败!";
     case TransferFailure::headers: return "710 设置协议头失败!";
     case TransferFailure::send: return "711 发送请求失败!";
     case TransferFailure::no_response: return "712 服务器未响应!";

@@ -27,6 +27,21 @@ struct FetchPageCall {
   std::string reply_bytes;                   // out: the raw reply body
 };
 
+// Failure texts written to `status`, by what libcurl reported:
+//   700 libcurl could not be initialised or lacks TLS
+//   701 not an http or https address, or one that cannot be parsed
+//   702 no easy handle, or the proxy was refused
+//   703 a host mapping was refused
+//   704 the verb or the body was refused
+//   705 the time-outs were refused
+//   707 server or proxy credentials were refused
+//   708 the cookie engine could not be turned on
+//   710 a header line without ":" or with a line break in it
+//   711 resolving, connecting, TLS (certificate verification included) or sending failed
+//   712 the request went out but no complete reply header block came back (time-out, no status line)
+//   713 the body broke off after the header block: the body so far is kept, and `status` then becomes
+//       the reply's status text
+// 709 never occurs: the engine follows redirects hop by hop itself instead of switching libcurl's on or off.
 // Sends the request and returns the reply body as text (up to its first zero byte), decoded to UTF-8
 // when an HTML meta tag in its first 1024 bytes declares a character set; the empty text on failure.
 std::string fetch_page(FetchPageCall& call);

@@ -24,9 +24,9 @@ std::string cookie_header(const httplib::Request& request) {
 TestServers::TestServers() {
   char pattern[] = "/tmp/yanzhou-web-XXXXXX";
   dir_ = mkdtemp(pattern);
-  certificates_ = make_test_certificates(dir_, {"shop.test", "sub.shop.test"});
+  certificates_ = sim::make_certificates(dir_, {"shop.test", "sub.shop.test"});
   std::filesystem::create_directory(dir_ + "/foreign");
-  foreign_certificates_ = make_test_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");
+  foreign_certificates_ = sim::make_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");
 
   http_ = std::make_unique<httplib::Server>();
   https_ = std::make_unique<httplib::SSLServer>(certificates_.cert_file.c_str(), certificates_.key_file.c_str());

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "support/test_certificates.h"
+#include "sim/certificates.h"
 
 namespace yanzhou::testing {
 
@@ -21,14 +21,14 @@ class TestServers {
   int https_port() const { return https_port_; }
   // A server whose certificate comes from a CA the client does not trust.
   int foreign_https_port() const { return foreign_port_; }
-  const TestCertificates& certificates() const { return certificates_; }
+  const sim::Certificates& certificates() const { return certificates_; }
 
  private:
   void add_routes(httplib::Server& server);
 
   std::string dir_;
-  TestCertificates certificates_;
-  TestCertificates foreign_certificates_;
+  sim::Certificates certificates_;
+  sim::Certificates foreign_certificates_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<httplib::SSLServer> https_;
   std::unique_ptr<httplib::SSLServer> foreign_;

@@ -1,0 +1,30 @@
+#pragma once
+// The market service's related words of a keyword, with figures that look like a Taobao market's.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace yanzhou::sim {
+
+struct MarketQuery {
+  std::string keyword;
+  std::string date_range;  // "2018-2-22|2018-2-28"
+  std::string date_type;   // "recent7"
+  std::string device;      // "0", "1" or "2"
+};
+
+// `count` related words: the keyword itself first, then words built from it and common modifiers, each
+// distinct. Values depend only on the query, the word and the seed.
+std::vector<std::string> related_words(const std::string& keyword, std::size_t count);
+
+// The reply of /searchword/relatedWord.json: UTF-8 JSON whose records carry keyword, suv, shv, clickRate,
+// tmClickRatio, onlineGoodsCnt, p4pAmt and payConvRate, in that order. `padding_bytes` more bytes of
+// filler after the records make a reply as large as a test needs.
+std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
+                         std::size_t padding_bytes = 0);
+
+// The reply without a valid session: no record key at all.
+std::string market_error_reply();
+
+}  // namespace yanzhou::sim

@@ -1,0 +1,91 @@
+#pragma once
+// The simulated services: Business Advisor with its market service, the ad platform, the maker's notice
+// pages and the hit counter, routed by the Host header, with sessions, a request log, fault injection
+// and a control interface under /__sim/.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/faults.h"
+#include "sim/sim_hosts.h"
+
+namespace yanzhou::sim {
+
+struct SimOptions {
+  SimHosts hosts;
+  std::uint64_t seed = 1;
+};
+
+class Simulator {
+ public:
+  explicit Simulator(SimOptions options);
+
+  // Registers the simulator's handlers on a server; `tls` tells which scheme the server speaks.
+  void install(httplib::Server& server, bool tls);
+
+ private:
+  struct Session {
+    std::string service;  // "advisor" or "ad"
+    std::string nick;
+    std::string token;
+    std::chrono::steady_clock::time_point expires;
+  };
+  struct Notice {
+    std::string dz = "http://notice.sim.test/download.html";
+    std::string wx = "0";
+    std::string gx = "0";
+    std::optional<std::string> raw;  // a whole reply body in place of the fields
+  };
+  struct LoggedRequest {
+    std::uint64_t sequence;
+    std::string scheme, method, host, path, query, body;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+
+  void handle(const httplib::Request& request, httplib::Response& response, bool tls);
+  void log_request(const std::string& head, const httplib::Request& request, bool tls);
+  void control(const httplib::Request& request, httplib::Response& response);
+  std::string apply_config(const nlohmann::json& config);
+  void reset();
+
+  void serve_advisor(const httplib::Request& request, httplib::Response& response, bool expired);
+  void serve_market(const httplib::Request& request, httplib::Response& response, bool expired,
+                    std::size_t padding);
+  void serve_ad(const httplib::Request& request, httplib::Response& response, bool expired, std::size_t padding);
+  void serve_notice(const std::string& role, httplib::Response& response);
+  void serve_counter(const httplib::Request& request, httplib::Response& response);
+  void apply_fault(const Fault& fault, httplib::Response& response);
+
+  // The valid session of `service` that the request's cookie names, if any.
+  const Session* session_for(const httplib::Request& request, const std::string& service,
+                             const std::string& cookie_name);
+  std::string start_session(const std::string& service, const std::string& nick);
+  std::string cookie_domain(const std::string& host) const;
+
+  SimOptions options_;
+  std::mutex mutex_;  // guards everything below
+  std::unordered_map<std::string, Session> sessions_;
+  std::map<std::string, Notice> notices_;  // by role: "notice", "notice2"
+  std::map<std::string, std::size_t> record_counts_;
+  std::size_t default_record_count_ = 20;
+  std::chrono::seconds session_lifetime_{7200};
+  std::map<std::string, std::uint64_t> counts_;
+  std::deque<LoggedRequest> log_;
+  std::size_t log_limit_ = 100000;
+  std::uint64_t sequence_ = 0;
+  std::uint64_t dropped_ = 0;
+  std::uint64_t session_serial_ = 0;
+  FaultPlan faults_;
+};
+
+}  // namespace yanzhou::sim
