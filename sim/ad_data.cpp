@@ -22,9 +22,15 @@ std::string quoted(const char* key, std::int64_t value) {
 std::string figures(Generator& g, double reach, bool with_competition) {
   std::int64_t impression = static_cast<std::int64_t>(reach * static_cast<double>(g.between(500, 90000)));
   std::int64_t click = impression * g.between(5, 120) / 100;
-  std::string out = quoted("impression", impression) + "," + quoted("click", click) + "," +
-                    quoted("ctr", g.between(20, 1500)) + "," + quoted("cvr", g.between(5, 900)) + "," +
-                    quoted("avgPrice", g.between(15, 600));
+  std::string out = quoted("impression", impression);
+  out += ',';
+  out += quoted("click", click);
+  out += ',';
+  out += quoted("ctr", g.between(20, 1500));
+  out += ',';
+  out += quoted("cvr", g.between(5, 900));
+  out += ',';
+  out += quoted("avgPrice", g.between(15, 600));
   if (with_competition) out += "," + quoted("competition", g.between(10, 3000));
   return out;
 }

@@ -1,5 +1,6 @@
 #include "sim/recording_server.h"
 
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -140,6 +141,8 @@ void RecordingServer::reset_current_connection(bool after_headers) {
 }
 
 bool RecordingServer::process_and_close_socket(socket_t sock) {
+  int one = 1;  // headers and body go out in separate writes: do not wait for the peer's ACK between them
+  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   SSL* ssl = nullptr;
   if (tls_) {
     timeval handshake_timeout{5, 0};
