@@ -26,17 +26,23 @@ struct Setup {
     std::stringstream mappings(sim->variable("YANZHOU_CONNECT_TO"));
     for (std::string entry; std::getline(mappings, entry, ',');) connect_to.push_back(entry);
     ca_file = sim->variable("YANZHOU_CA_FILE");
-    HttpCall login{"https://sycm.sim.test/login", "POST", "username=bench&password=x", {}, connect_to, ca_file};
+    HttpCall login{
+        "https://sycm.sim.test/login", "POST", "username=bench&password=x", {}, connect_to, ca_file};
     for (const std::string& line : yanzhou::testing::http_call(login).all("Set-Cookie")) {
       if (!cookie.empty()) cookie += "; ";
       cookie += line.substr(0, line.find(';'));
     }
-    HttpCall home{"https://sycm.sim.test/portal/home.htm", "GET", "", {"Cookie: " + cookie}, connect_to, ca_file};
+    HttpCall home{
+        "https://sycm.sim.test/portal/home.htm", "GET", "", {"Cookie: " + cookie}, connect_to, ca_file};
     std::string page = yanzhou::testing::http_call(home).body;
     std::size_t at = page.find("Token") + 5;
     token = page.substr(at, page.find(';', at) - at);
-    HttpCall config{"http://sycm.sim.test/__sim/config", "POST",
-                    R"({"record_counts":{"连衣裙":50,"裙":1000},"log_limit":1000})", {}, connect_to, ca_file};
+    HttpCall config{"http://sycm.sim.test/__sim/config",
+                    "POST",
+                    R"({"record_counts":{"连衣裙":50,"裙":1000},"log_limit":1000})",
+                    {},
+                    connect_to,
+                    ca_file};
     yanzhou::testing::http_call(config);
   }
 };
@@ -54,8 +60,10 @@ size_t discard(char*, size_t size, size_t count, void* total) {
 // With `fresh_connections` every request opens its own TLS connection, as the program's requests do.
 void run(benchmark::State& state, const std::string& keyword, bool fresh_connections = false) {
   Setup& s = setup();
-  std::string url = "https://sycm-mq.sim.test/searchword/relatedWord.json?dateRange=2018-2-22%7C2018-2-28"
-                    "&dateType=recent7&device=0&keyword=" + keyword + "&sycmToken=" + s.token + "&_=1";
+  std::string url =
+      "https://sycm-mq.sim.test/searchword/relatedWord.json?dateRange=2018-2-22%7C2018-2-28"
+      "&dateType=recent7&device=0&keyword=" +
+      keyword + "&sycmToken=" + s.token + "&_=1";
   CURL* handle = curl_easy_init();
   curl_slist* mappings = nullptr;
   for (const std::string& entry : s.connect_to) mappings = curl_slist_append(mappings, entry.c_str());
@@ -75,20 +83,27 @@ void run(benchmark::State& state, const std::string& keyword, bool fresh_connect
     if (curl_easy_perform(handle) != CURLE_OK) ++failures;
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["reply_bytes"] = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["reply_bytes"] =
+      static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["failures"] = static_cast<double>(failures);
   curl_slist_free_all(headers);
   curl_slist_free_all(mappings);
   curl_easy_cleanup(handle);
 }
 
-void BM_RelatedWord50(benchmark::State& state) { run(state, "%E8%BF%9E%E8%A1%A3%E8%A3%99"); }
+void BM_RelatedWord50(benchmark::State& state) {
+  run(state, "%E8%BF%9E%E8%A1%A3%E8%A3%99");
+}
 BENCHMARK(BM_RelatedWord50)->Threads(1)->Threads(2)->Threads(4)->UseRealTime()->MinTime(3.0);
 
-void BM_RelatedWord50FreshConnections(benchmark::State& state) { run(state, "%E8%BF%9E%E8%A1%A3%E8%A3%99", true); }
+void BM_RelatedWord50FreshConnections(benchmark::State& state) {
+  run(state, "%E8%BF%9E%E8%A1%A3%E8%A3%99", true);
+}
 BENCHMARK(BM_RelatedWord50FreshConnections)->Threads(2)->UseRealTime()->MinTime(3.0);
 
-void BM_RelatedWord1000(benchmark::State& state) { run(state, "%E8%A3%99"); }
+void BM_RelatedWord1000(benchmark::State& state) {
+  run(state, "%E8%A3%99");
+}
 BENCHMARK(BM_RelatedWord1000)->Threads(2)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -17,8 +17,9 @@ const std::string& market_reply() {
   static const std::string reply = [] {
     std::string text = "{\"data\":[";
     for (int i = 0; text.size() < kReplyBytes; ++i) {
-      text += "{\"keyword\":\"连衣裙女" + std::to_string(i) + "\",\"suv\":" + std::to_string(1000 + i % 9000) +
-              ",\"clickRate\":0.0" + std::to_string(i % 97) + ",\"onlineGoodsCnt\":" + std::to_string(i * 7) +
+      text += "{\"keyword\":\"连衣裙女" + std::to_string(i) +
+              "\",\"suv\":" + std::to_string(1000 + i % 9000) + ",\"clickRate\":0.0" +
+              std::to_string(i % 97) + ",\"onlineGoodsCnt\":" + std::to_string(i * 7) +
               ",\"p4pAmt\":" + std::to_string(i % 5000) + "},";
     }
     text += "]}";

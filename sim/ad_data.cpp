@@ -10,11 +10,16 @@ namespace {
 
 constexpr std::array<const char*, 34> kProvinces = {
     "北京", "天津", "河北", "山西", "内蒙古", "辽宁", "吉林", "黑龙江", "上海", "江苏", "浙江", "安徽",
-    "福建", "江西", "山东", "河南", "湖北", "湖南", "广东", "广西", "海南", "重庆", "四川", "贵州",
-    "云南", "西藏", "陕西", "甘肃", "青海", "宁夏", "新疆", "台湾", "香港", "澳门"};
+    "福建", "江西", "山东", "河南", "湖北",   "湖南", "广东", "广西",   "海南", "重庆", "四川", "贵州",
+    "云南", "西藏", "陕西", "甘肃", "青海",   "宁夏", "新疆", "台湾",   "香港", "澳门"};
 
 std::string quoted(const char* key, std::int64_t value) {
-  return std::string("\"") + key + "\":\"" + std::to_string(value) + "\"";
+  std::string out = "\"";
+  out += key;
+  out += "\":\"";
+  out += std::to_string(value);
+  out += '"';
+  return out;
 }
 
 // The six figures every report carries, as the platform writes them: indexes as whole numbers, rates in
@@ -31,7 +36,10 @@ std::string figures(Generator& g, double reach, bool with_competition) {
   out += quoted("cvr", g.between(5, 900));
   out += ',';
   out += quoted("avgPrice", g.between(15, 600));
-  if (with_competition) out += "," + quoted("competition", g.between(10, 3000));
+  if (with_competition) {
+    out += ',';
+    out += quoted("competition", g.between(10, 3000));
+  }
   return out;
 }
 
@@ -77,9 +85,9 @@ std::string related_bidword_json(const std::string& bidword, const std::string& 
 
 std::string network_perspective_json(const std::string& bidword, const std::string& start_date,
                                      const std::string& end_date, int type, std::uint64_t seed) {
-  Generator g(hash_text("network\x1f" + bidword + '\x1f' + start_date + '\x1f' + end_date + '\x1f' +
-                            std::to_string(type),
-                        seed));
+  Generator g(hash_text(
+      "network\x1f" + bidword + '\x1f' + start_date + '\x1f' + end_date + '\x1f' + std::to_string(type),
+      seed));
   const char* names[2] = {type == 1 ? "站内" : "PC", type == 1 ? "站外" : "无线"};
   std::int64_t first_share = type == 1 ? g.between(6000, 9500) : g.between(1000, 4000);
   std::int64_t shares[2] = {first_share, 10000 - first_share};
@@ -96,10 +104,11 @@ std::string area_perspective_json(const std::string& bidword, const std::string&
                                   const std::string& end_date, std::uint64_t seed) {
   std::string records;
   for (std::size_t i = 0; i < kProvinces.size(); ++i) {
-    Generator g(hash_text("area\x1f" + bidword + '\x1f' + kProvinces[i] + '\x1f' + start_date + '\x1f' + end_date,
-                          seed));
+    Generator g(hash_text(
+        "area\x1f" + bidword + '\x1f' + kProvinces[i] + '\x1f' + start_date + '\x1f' + end_date, seed));
     if (i) records += ",";
-    records += "{\"area\":\"" + std::string(kProvinces[i]) + "\"," + figures(g, 0.05 + 0.95 * g.unit(), false) + "}";
+    records +=
+        "{\"area\":\"" + std::string(kProvinces[i]) + "\"," + figures(g, 0.05 + 0.95 * g.unit(), false) + "}";
   }
   return envelope(records);
 }
@@ -110,7 +119,8 @@ std::string ad_expired_json() {
 
 std::string login_user_info_json(const std::string& nick, const std::string& token) {
   return "{\"code\":\"200\",\"result\":{\"nickName\":\"" + nick + "\",\"token\":\"" + token +
-         "\",\"custId\":\"" + std::to_string(hash_text(nick) % 900000000 + 100000000) + "\"},\"success\":true}";
+         "\",\"custId\":\"" + std::to_string(hash_text(nick) % 900000000 + 100000000) +
+         "\"},\"success\":true}";
 }
 
 }  // namespace yanzhou::sim

@@ -112,7 +112,8 @@ Certificates make_certificates(const std::string& dir, const std::vector<std::st
   Certificates files = files_in(dir);
   write_pem(files.ca_file, ca.get(), nullptr);
   write_pem(dir + "/ca.key", nullptr, ca_key.get());
-  std::filesystem::permissions(dir + "/ca.key", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(dir + "/ca.key",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   issue_server_certificate(dir, ca.get(), ca_key.get(), hosts);
   return files;
 }

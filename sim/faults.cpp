@@ -36,7 +36,8 @@ Fault fault_from_json(const nlohmann::json& entry) {
   if (fault.probability > 0 && !entry.contains("count")) fault.remaining = -1;
   fault.delay_ms = entry.value("delay_ms", fault.kind == FaultKind::slow_body ? 20 : 1000);
   fault.megabytes = entry.value("megabytes", 1);
-  if (fault.probability < 0 || fault.probability > 1) throw std::invalid_argument("probability must be within 0..1");
+  if (fault.probability < 0 || fault.probability > 1)
+    throw std::invalid_argument("probability must be within 0..1");
   if (fault.delay_ms < 0 || fault.megabytes < 0 || fault.megabytes > 1024)
     throw std::invalid_argument("delay_ms and megabytes must be within range");
   return fault;

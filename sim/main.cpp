@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
   simulator.install(http, false);
   simulator.install(https, true);
   auto bind = [](RecordingServer& server, int port) {
-    return port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    return port == 0 ? server.bind_to_any_port("127.0.0.1")
+                     : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   };
   http_port = bind(http, http_port);
   https_port = bind(https, https_port);
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
   }
   std::thread http_thread([&] { http.listen_after_bind(); });
   std::thread https_thread([&] { https.listen_after_bind(); });
+  // Ready only once both accept loops run: a stop before that would be lost.
+  while (!http.is_running() || !https.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   const SimHosts& hosts = options.hosts;
   std::string connect_to;
@@ -137,10 +141,11 @@ int main(int argc, char** argv) {
       connect_to += host + ":" + std::to_string(port) + ":127.0.0.1:" + std::to_string(target);
     }
   }
-  std::printf("YANZHOU_ADVISOR_HOST=%s\nYANZHOU_MARKET_HOST=%s\nYANZHOU_AD_HOST=%s\nYANZHOU_NOTICE_HOST=%s\n"
-              "YANZHOU_NOTICE_HOST2=%s\nYANZHOU_COUNTER_HOST=%s\nYANZHOU_CONNECT_TO=%s\nYANZHOU_CA_FILE=%s\n",
-              hosts.advisor.c_str(), hosts.market.c_str(), hosts.ad.c_str(), hosts.notice.c_str(),
-              hosts.notice2.c_str(), hosts.counter.c_str(), connect_to.c_str(), certificates.ca_file.c_str());
+  std::printf(
+      "YANZHOU_ADVISOR_HOST=%s\nYANZHOU_MARKET_HOST=%s\nYANZHOU_AD_HOST=%s\nYANZHOU_NOTICE_HOST=%s\n"
+      "YANZHOU_NOTICE_HOST2=%s\nYANZHOU_COUNTER_HOST=%s\nYANZHOU_CONNECT_TO=%s\nYANZHOU_CA_FILE=%s\n",
+      hosts.advisor.c_str(), hosts.market.c_str(), hosts.ad.c_str(), hosts.notice.c_str(),
+      hosts.notice2.c_str(), hosts.counter.c_str(), connect_to.c_str(), certificates.ca_file.c_str());
   std::fflush(stdout);
 
   int received = 0;

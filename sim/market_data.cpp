@@ -13,7 +13,7 @@ constexpr std::array<const char*, 21> kPrefixes = {
     "",     "2026新款", "夏季", "春秋", "韩版", "法式", "复古", "网红", "小个子", "大码", "高端",
     "气质", "时尚",     "简约", "宽松", "修身", "百搭", "日系", "港风", "ins",    "潮牌"};
 constexpr std::array<const char*, 21> kSuffixes = {
-    "",     "女",   "男",   "长款", "短款", "中长款", "显瘦", "套装", "碎花", "雪纺", "针织",
+    "",     "女",   "男",   "长款", "短款", "中长款", "显瘦", "套装",   "碎花", "雪纺", "针织",
     "纯棉", "白色", "黑色", "红色", "加厚", "薄款",   "学生", "妈妈装", "直播", "2026"};
 constexpr std::size_t kCombinations = kPrefixes.size() * kSuffixes.size() * kSuffixes.size();
 constexpr std::size_t kStride = 7919;  // prime, so it walks every combination once
@@ -35,7 +35,8 @@ std::string fixed(double value, int decimals) {
 
 void append_record(std::string& out, const std::string& word, const MarketQuery& query, bool is_keyword,
                    std::uint64_t seed) {
-  Generator g(hash_text(word + '\x1f' + query.date_range + '\x1f' + query.date_type + '\x1f' + query.device, seed));
+  Generator g(
+      hash_text(word + '\x1f' + query.date_range + '\x1f' + query.date_type + '\x1f' + query.device, seed));
   // Popularity falls off for longer, more specific words; the keyword itself is the most searched.
   double reach = is_keyword ? 1.0 : 0.05 + 0.6 * g.unit();
   std::int64_t suv = std::llround(300 + reach * static_cast<double>(g.between(2000, 60000)));
@@ -69,7 +70,8 @@ std::vector<std::string> related_words(const std::string& keyword, std::size_t c
   return words;
 }
 
-std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed, std::size_t padding_bytes) {
+std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
+                         std::size_t padding_bytes) {
   std::string out = "{\"code\":0,\"data\":[";
   std::vector<std::string> words = related_words(query.keyword, count);
   out.reserve(words.size() * 190 + padding_bytes + 64);

@@ -17,12 +17,17 @@ enum class Reset { none, before_headers, after_headers };
 // request, and writes the reply unless a reset was asked for.
 class ConnectionStream : public httplib::Stream {
  public:
-  ConnectionStream(int fd, SSL* ssl, time_t read_timeout_sec) : fd_(fd), ssl_(ssl), read_timeout_ms_(read_timeout_sec * 1000) {}
+  ConnectionStream(int fd, SSL* ssl, time_t read_timeout_sec)
+      : fd_(fd), ssl_(ssl), read_timeout_ms_(read_timeout_sec * 1000) {}
 
-  bool is_readable() const override { return (ssl_ && SSL_pending(ssl_) > 0) || wait(POLLIN, read_timeout_ms_); }
+  bool is_readable() const override {
+    return (ssl_ && SSL_pending(ssl_) > 0) || wait(POLLIN, read_timeout_ms_);
+  }
   bool is_writable() const override { return wait(POLLOUT, 5000); }
 
-  bool wait_for_request(int timeout_ms) const { return (ssl_ && SSL_pending(ssl_) > 0) || wait(POLLIN, timeout_ms); }
+  bool wait_for_request(int timeout_ms) const {
+    return (ssl_ && SSL_pending(ssl_) > 0) || wait(POLLIN, timeout_ms);
+  }
 
   ssize_t read(char* ptr, size_t size) override {
     if (!is_readable()) return -1;
@@ -127,9 +132,13 @@ RecordingServer::RecordingServer(const std::string& cert_file, const std::string
   SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION);
 }
 
-RecordingServer::~RecordingServer() { SSL_CTX_free(tls_); }
+RecordingServer::~RecordingServer() {
+  SSL_CTX_free(tls_);
+}
 
-bool RecordingServer::is_valid() const { return true; }
+bool RecordingServer::is_valid() const {
+  return true;
+}
 
 std::string RecordingServer::current_request_head() {
   if (!current_connection || !current_request) return {};
@@ -137,7 +146,8 @@ std::string RecordingServer::current_request_head() {
 }
 
 void RecordingServer::reset_current_connection(bool after_headers) {
-  if (current_connection) current_connection->request_reset(after_headers ? Reset::after_headers : Reset::before_headers);
+  if (current_connection)
+    current_connection->request_reset(after_headers ? Reset::after_headers : Reset::before_headers);
 }
 
 bool RecordingServer::process_and_close_socket(socket_t sock) {

@@ -53,8 +53,8 @@ std::string hex_id(std::uint64_t value) {
 }
 
 std::string login_page(const std::string& title, const std::string& message) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-         "</title></head><body><h1>" + title + "</h1><p>" + message +
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
+         title + "</h1><p>" + message +
          "</p><form method=\"post\" action=\"/login\"><label>账号 <input name=\"username\"></label>"
          "<label>密码 <input name=\"password\" type=\"password\"></label>"
          "<button id=\"submit\" type=\"submit\">登录</button></form></body></html>";
@@ -77,7 +77,9 @@ std::string pad_reply(const std::string& body, std::size_t bytes, bool encoded) 
 
 }  // namespace
 
-Simulator::Simulator(SimOptions options) : options_(std::move(options)) { reset(); }
+Simulator::Simulator(SimOptions options) : options_(std::move(options)) {
+  reset();
+}
 
 void Simulator::reset() {
   std::lock_guard lock(mutex_);
@@ -122,8 +124,10 @@ void Simulator::handle(const httplib::Request& request, httplib::Response& respo
 
   std::optional<Fault> fault = faults_.take(request.path);
   bool expired = fault && fault->kind == FaultKind::expired_login;
-  std::size_t padding = fault && fault->kind == FaultKind::big_reply ? static_cast<std::size_t>(fault->megabytes) << 20 : 0;
-  if (fault && fault->kind == FaultKind::delay) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+  std::size_t padding =
+      fault && fault->kind == FaultKind::big_reply ? static_cast<std::size_t>(fault->megabytes) << 20 : 0;
+  if (fault && fault->kind == FaultKind::delay)
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
 
   const SimHosts& hosts = options_.hosts;
   std::string host = host_of(request);
@@ -144,7 +148,8 @@ void Simulator::handle(const httplib::Request& request, httplib::Response& respo
     response.set_content("{\"error\":\"no simulated service answers for host '" + host + "'\"}", kJson);
     return;
   }
-  if (padding && host != hosts.market && host != hosts.ad) response.body = pad_reply(response.body, padding, false);
+  if (padding && host != hosts.market && host != hosts.ad)
+    response.body = pad_reply(response.body, padding, false);
   if (fault) apply_fault(*fault, response);
 }
 
@@ -162,9 +167,10 @@ void Simulator::apply_fault(const Fault& fault, httplib::Response& response) {
       break;
     case FaultKind::http_500:
       response.status = 500;
-      response.set_content("<html><head><title>500 Internal Server Error</title></head><body>"
-                           "<h1>500 Internal Server Error</h1><p>服务器繁忙，请稍后再试</p></body></html>",
-                           kHtml);
+      response.set_content(
+          "<html><head><title>500 Internal Server Error</title></head><body>"
+          "<h1>500 Internal Server Error</h1><p>服务器繁忙，请稍后再试</p></body></html>",
+          kHtml);
       break;
     case FaultKind::garbage: {
       Generator g(hash_text("garbage", options_.seed));
@@ -248,9 +254,14 @@ void Simulator::control(const httplib::Request& request, httplib::Response& resp
     for (const LoggedRequest& entry : log_) {
       nlohmann::json headers = nlohmann::json::array();
       for (const auto& [name, value] : entry.headers) headers.push_back({name, value});
-      requests.push_back({{"sequence", entry.sequence}, {"scheme", entry.scheme}, {"method", entry.method},
-                          {"host", entry.host}, {"path", entry.path}, {"query", entry.query},
-                          {"headers", headers}, {"body", entry.body}});
+      requests.push_back({{"sequence", entry.sequence},
+                          {"scheme", entry.scheme},
+                          {"method", entry.method},
+                          {"host", entry.host},
+                          {"path", entry.path},
+                          {"query", entry.query},
+                          {"headers", headers},
+                          {"body", entry.body}});
     }
     nlohmann::json reply = {{"requests", requests}, {"dropped", dropped_}};
     response.set_content(reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), kJson);
@@ -287,7 +298,9 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
     std::lock_guard lock(mutex_);
     if (config.contains("notice")) {
       for (const auto& [key, fields] : config.at("notice").items()) {
-        std::string role = key == options_.hosts.notice ? "notice" : key == options_.hosts.notice2 ? "notice2" : key;
+        std::string role = key == options_.hosts.notice    ? "notice"
+                           : key == options_.hosts.notice2 ? "notice2"
+                                                           : key;
         if (!notices_.contains(role)) return "unknown notice host " + key;
         Notice& notice = notices_[role];
         notice.dz = fields.value("dz", notice.dz);
@@ -345,7 +358,8 @@ void Simulator::serve_advisor(const httplib::Request& request, httplib::Response
     }
     std::string id = start_session("advisor", user);
     response.set_header("Set-Cookie", "cookie2=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
-    response.set_header("Set-Cookie", "sycm_nick=" + percent_encode(user) + "; Domain=" + domain + "; Path=/");
+    response.set_header("Set-Cookie",
+                        "sycm_nick=" + percent_encode(user) + "; Domain=" + domain + "; Path=/");
     response.set_redirect("/");
     return;
   }
@@ -357,16 +371,17 @@ void Simulator::serve_advisor(const httplib::Request& request, httplib::Response
       return;
     }
     // The login confirmation reads the text after "loginUserId=" and after "Token", each up to ";".
-    response.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>生意参谋 首页</title>"
-                         "<meta name=\"microdata\" content=\"loginUserId=" +
-                             std::to_string(hash_text(session->nick) % 900000000 + 100000000) +
-                             ";legalityToken=" + session->token +
-                             ";\"></head><body><h1>生意参谋</h1><p>" + session->nick + "</p></body></html>",
-                         kHtml);
+    response.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>生意参谋 首页</title>"
+        "<meta name=\"microdata\" content=\"loginUserId=" +
+            std::to_string(hash_text(session->nick) % 900000000 + 100000000) + ";legalityToken=" +
+            session->token + ";\"></head><body><h1>生意参谋</h1><p>" + session->nick + "</p></body></html>",
+        kHtml);
     return;
   }
   if (request.path == "/") {
-    response.set_content(session ? welcome_page("生意参谋", session->nick) : login_page("生意参谋", "请登录"), kHtml);
+    response.set_content(session ? welcome_page("生意参谋", session->nick) : login_page("生意参谋", "请登录"),
+                         kHtml);
     return;
   }
   response.status = 404;
@@ -381,7 +396,8 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
     return;
   }
   Params params = Params::of_target(request.target);
-  MarketQuery query{params.get("keyword"), params.get("dateRange"), params.get("dateType"), params.get("device")};
+  MarketQuery query{params.get("keyword"), params.get("dateRange"), params.get("dateType"),
+                    params.get("device")};
   std::size_t count;
   {
     std::lock_guard lock(mutex_);
@@ -394,10 +410,11 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
     auto it = record_counts_.find(query.keyword);
     count = it != record_counts_.end() ? it->second : default_record_count_;
   }
-  bool valid = query.date_range.find('|') != std::string::npos &&
-               (query.date_type == "recent1" || query.date_type == "recent7" || query.date_type == "recent30") &&
-               (query.device == "0" || query.device == "1" || query.device == "2") && params.has("_") &&
-               params.has("keyword");
+  bool valid =
+      query.date_range.find('|') != std::string::npos &&
+      (query.date_type == "recent1" || query.date_type == "recent7" || query.date_type == "recent30") &&
+      (query.device == "0" || query.device == "1" || query.device == "2") && params.has("_") &&
+      params.has("keyword");
   if (!valid) {
     response.set_content("{\"code\":400,\"message\":\"参数错误\",\"hasError\":true,\"data\":null}", kJson);
     return;
@@ -430,11 +447,13 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   std::lock_guard lock(mutex_);
   const Session* session = expired ? nullptr : session_for(request, "ad", "subway_sid");
   if (request.path == "/") {
-    response.set_content(session ? welcome_page("直通车", session->nick) : login_page("直通车", "请登录"), kHtml);
+    response.set_content(session ? welcome_page("直通车", session->nick) : login_page("直通车", "请登录"),
+                         kHtml);
     return;
   }
   if (request.path == "/bpenv/getLoginUserInfo.htm") {
-    response.set_content(session ? login_user_info_json(session->nick, session->token) : ad_expired_json(), kJson);
+    response.set_content(session ? login_user_info_json(session->nick, session->token) : ad_expired_json(),
+                         kJson);
     return;
   }
   const bool report = request.path == "/report/getRelatedBidwordList.htm" ||
@@ -448,9 +467,10 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   // The form every report request carries: sla=json&isAjaxRequest=true&token=<token>&_referer=...
   static const std::string kFormStart = "sla=json&isAjaxRequest=true&token=";
   const std::string& body = request.body;
-  std::string token = body.starts_with(kFormStart)
-                          ? body.substr(kFormStart.size(), body.find('&', kFormStart.size()) - kFormStart.size())
-                          : std::string("\n");
+  std::string token =
+      body.starts_with(kFormStart)
+          ? body.substr(kFormStart.size(), body.find('&', kFormStart.size()) - kFormStart.size())
+          : std::string("\n");
   bool form_ok = body.find("&_referer=") != std::string::npos;
   if (!session || !form_ok || token != session->token) {
     response.set_content(percent_encode(ad_expired_json()), kJson);
@@ -466,14 +486,14 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   } else if (request.path == "/report/getNetworkPerspective.htm") {
     std::string type = params.get("perspectiveType");
     if (type != "1" && type != "2") {
-      response.set_content(percent_encode("{\"code\":\"400\",\"msg\":\"参数错误\",\"success\":false}"), kJson);
+      response.set_content(percent_encode("{\"code\":\"400\",\"msg\":\"参数错误\",\"success\":false}"),
+                           kJson);
       return;
     }
     json = network_perspective_json(bidword, params.get("startDate"), params.get("endDate"),
                                     type == "1" ? 1 : 2, options_.seed);
   } else {
-    json = area_perspective_json(bidword, params.get("startDate"), params.get("endDate"),
-                                 options_.seed);
+    json = area_perspective_json(bidword, params.get("startDate"), params.get("endDate"), options_.seed);
   }
   response.set_content(pad_reply(percent_encode(json), padding, true), kJson);
 }

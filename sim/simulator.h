@@ -61,7 +61,8 @@ class Simulator {
   void serve_advisor(const httplib::Request& request, httplib::Response& response, bool expired);
   void serve_market(const httplib::Request& request, httplib::Response& response, bool expired,
                     std::size_t padding);
-  void serve_ad(const httplib::Request& request, httplib::Response& response, bool expired, std::size_t padding);
+  void serve_ad(const httplib::Request& request, httplib::Response& response, bool expired,
+                std::size_t padding);
   void serve_notice(const std::string& role, httplib::Response& response);
   void serve_counter(const httplib::Request& request, httplib::Response& response);
   void apply_fault(const Fault& fault, httplib::Response& response);

@@ -67,8 +67,12 @@ class Iconv {
   iconv_t handle_;
 };
 
-bool is_utf16(const char* name) { return std::strcmp(name, kUtf16) == 0; }
-bool is_utf8(const char* name) { return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0; }
+bool is_utf16(const char* name) {
+  return std::strcmp(name, kUtf16) == 0;
+}
+bool is_utf8(const char* name) {
+  return strcasecmp(name, "UTF-8") == 0 || strcasecmp(name, "UTF8") == 0;
+}
 
 // Decodes into UTF-16LE; an invalid sequence becomes U+FFFD.
 bool decode_to_utf16(std::string_view input, const char* from, std::string& utf16) {
@@ -143,7 +147,8 @@ std::size_t gbk_length(std::string_view utf8) {
       length += 2;  // a surrogate pair: two '?'
     } else {
       unsigned cp = n == 2 ? ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[pos + 1]) & 0x3Fu)
-                           : ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[pos + 1]) & 0x3Fu) << 6) |
+                           : ((lead & 0x0Fu) << 12) |
+                                 ((static_cast<unsigned char>(utf8[pos + 1]) & 0x3Fu) << 6) |
                                  (static_cast<unsigned char>(utf8[pos + 2]) & 0x3Fu);
       length += table[cp];
     }

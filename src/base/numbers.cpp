@@ -31,7 +31,9 @@ bool is_number_char(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Length of the longest leading decimal number of an ASCII text; 0 when there is none.
 std::size_t scan_decimal(std::string_view s, bool with_fraction) {
@@ -102,7 +104,8 @@ double read_number(std::string_view text) {
   double value = 0;
   auto [end, ec] = std::from_chars(first, prefix.data() + n, value);
   if (ec == std::errc::result_out_of_range) {
-    return prefix[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return prefix[0] == '-' ? -std::numeric_limits<double>::infinity()
+                            : std::numeric_limits<double>::infinity();
   }
   return ec == std::errc() ? value : 0;
 }
@@ -116,7 +119,8 @@ std::int64_t read_whole_number(std::string_view text) {
   std::int64_t value = 0;
   auto [end, ec] = std::from_chars(first, prefix.data() + n, value);
   if (ec == std::errc::result_out_of_range) {
-    return prefix[0] == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return prefix[0] == '-' ? std::numeric_limits<std::int64_t>::min()
+                            : std::numeric_limits<std::int64_t>::max();
   }
   return value;
 }
@@ -127,7 +131,9 @@ std::string format_real(double value) {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-std::string format_whole(std::int64_t value) { return std::to_string(value); }
+std::string format_whole(std::int64_t value) {
+  return std::to_string(value);
+}
 
 double round_to(double value, int decimals) {
   double scale = std::pow(10.0, decimals);
@@ -138,6 +144,8 @@ double round_to(double value, int decimals) {
   return value < 0 ? -result : result;
 }
 
-double cut_to_whole(double value) { return std::trunc(value); }
+double cut_to_whole(double value) {
+  return std::trunc(value);
+}
 
 }  // namespace yanzhou

@@ -30,8 +30,14 @@ double round_to(double value, int decimals);
 double cut_to_whole(double value);
 
 // Comparisons with the 1e-7 tolerance.
-inline bool tolerant_less(double a, double b) { return a - b < -kTolerance; }
-inline bool tolerant_greater(double a, double b) { return a - b > kTolerance; }
-inline bool tolerant_equal(double a, double b) { return !tolerant_less(a, b) && !tolerant_greater(a, b); }
+inline bool tolerant_less(double a, double b) {
+  return a - b < -kTolerance;
+}
+inline bool tolerant_greater(double a, double b) {
+  return a - b > kTolerance;
+}
+inline bool tolerant_equal(double a, double b) {
+  return !tolerant_less(a, b) && !tolerant_greater(a, b);
+}
 
 }  // namespace yanzhou

@@ -29,7 +29,9 @@ std::string_view trim_blanks_right(std::string_view text) {
   }
 }
 
-std::string_view trim_blanks(std::string_view text) { return trim_blanks_right(trim_blanks_left(text)); }
+std::string_view trim_blanks(std::string_view text) {
+  return trim_blanks_right(trim_blanks_left(text));
+}
 
 std::string remove_blanks(std::string_view text) {
   std::string out;
@@ -57,8 +59,8 @@ std::string ascii_uppercase(std::string_view text) {
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 bool ascii_istarts_with(std::string_view text, std::string_view prefix) {
@@ -69,8 +71,8 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
   if (from > text.size()) return std::string_view::npos;
   if (!ignore_case) return text.find(needle, from);
   if (needle.empty()) return from;
-  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(), needle.end(),
-                        [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(),
+                        needle.end(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
   return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
 }
 

@@ -44,7 +44,8 @@ bool is_valid_utf8(std::string_view text) {
     // Fast path over ASCII, eight bytes at a time.
     while (pos + 8 <= size) {
       unsigned long long chunk = 0;
-      for (int i = 0; i < 8; ++i) chunk |= static_cast<unsigned long long>(static_cast<unsigned char>(text[pos + i])) << (8 * i);
+      for (int i = 0; i < 8; ++i)
+        chunk |= static_cast<unsigned long long>(static_cast<unsigned char>(text[pos + i])) << (8 * i);
       if (chunk & 0x8080808080808080ULL) break;
       pos += 8;
     }

@@ -49,9 +49,13 @@ std::string utf16_to_gbk(std::u16string_view utf16) {
   return convert(bytes, "UTF-16LE", kGbkCharset);
 }
 
-std::string gbk_to_utf8(std::string_view gbk) { return convert(gbk, kGbkCharset, "UTF-8"); }
+std::string gbk_to_utf8(std::string_view gbk) {
+  return convert(gbk, kGbkCharset, "UTF-8");
+}
 
-std::string utf8_to_gbk(std::string_view utf8) { return convert(utf8, "UTF-8", kGbkCharset); }
+std::string utf8_to_gbk(std::string_view utf8) {
+  return convert(utf8, "UTF-8", kGbkCharset);
+}
 
 std::string url_encode(std::string_view text, bool keep_unreserved, bool utf8_first) {
   if (text.empty()) return {};
@@ -91,7 +95,9 @@ std::string url_decode(std::string_view text, bool utf8) {
   return utf8 ? to_valid_utf8(bytes) : gbk_to_utf8(bytes);
 }
 
-std::string unix_time_text(bool seconds_only) { return unix_time_text(seconds_only, std::chrono::system_clock::now()); }
+std::string unix_time_text(bool seconds_only) {
+  return unix_time_text(seconds_only, std::chrono::system_clock::now());
+}
 
 std::string unix_time_text(bool seconds_only, std::chrono::system_clock::time_point now) {
   using namespace std::chrono;

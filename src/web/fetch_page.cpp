@@ -30,29 +30,46 @@ constexpr std::array<DefaultHeader, 6> kDefaultHeaders{{
 
 std::string failure_text(TransferFailure failure) {
   switch (failure) {
-    case TransferFailure::none: return {};
-    case TransferFailure::unavailable: return "700 当前系统不支持WinHttp服务!";
-    case TransferFailure::bad_url: return "701 解析URL地址失败!";
-    case TransferFailure::session: return "702 创建WinHttp会话失败!";
-    case TransferFailure::connection: return "703 创建WinHttp连接失败!";
-    case TransferFailure::request: return "704 创建WinHttp请求失败!";
-    case TransferFailure::timeouts: return "705 设置超时时间失败!";
-    case TransferFailure::credentials: return "707 设置代理凭证失败!";
-    case TransferFailure::cookies: return "708 禁止自动设置Cookies失败!";
-    case TransferFailure::headers: return "710 设置协议头失败!";
-    case TransferFailure::send: return "711 发送请求失败!";
-    case TransferFailure::no_response: return "712 服务器未响应!";
-    case TransferFailure::read: return "713 读取数据失败!";
+    case TransferFailure::none:
+      return {};
+    case TransferFailure::unavailable:
+      return "700 当前系统不支持WinHttp服务!";
+    case TransferFailure::bad_url:
+      return "701 解析URL地址失败!";
+    case TransferFailure::session:
+      return "702 创建WinHttp会话失败!";
+    case TransferFailure::connection:
+      return "703 创建WinHttp连接失败!";
+    case TransferFailure::request:
+      return "704 创建WinHttp请求失败!";
+    case TransferFailure::timeouts:
+      return "705 设置超时时间失败!";
+    case TransferFailure::credentials:
+      return "707 设置代理凭证失败!";
+    case TransferFailure::cookies:
+      return "708 禁止自动设置Cookies失败!";
+    case TransferFailure::headers:
+      return "710 设置协议头失败!";
+    case TransferFailure::send:
+      return "711 发送请求失败!";
+    case TransferFailure::no_response:
+      return "712 服务器未响应!";
+    case TransferFailure::read:
+      return "713 读取数据失败!";
   }
   return {};
 }
 
 std::string verb_of(int method) {
   switch (method) {
-    case 1: return "POST";
-    case 2: return "HEAD";
-    case 3: return "PUT";
-    default: return "GET";
+    case 1:
+      return "POST";
+    case 2:
+      return "HEAD";
+    case 3:
+      return "PUT";
+    default:
+      return "GET";
   }
 }
 
@@ -73,7 +90,8 @@ std::vector<std::string> header_lines_of(const std::string& block) {
 
 }  // namespace
 
-std::string fetch_page_header_block(const std::string& extra_headers, const std::optional<std::string>& cookie) {
+std::string fetch_page_header_block(const std::string& extra_headers,
+                                    const std::optional<std::string>& cookie) {
   std::string block = extra_headers;
   for (const DefaultHeader& header : kDefaultHeaders) {
     if (find_text(block, header.test, 0, header.ignore_case) == std::string::npos) block += header.line;
@@ -86,11 +104,13 @@ std::string fetch_page_header_block(const std::string& extra_headers, const std:
 ReplyHeaderFields parse_reply_headers(const std::string& raw) {
   ReplyHeaderFields fields;
   fields.block = raw;
-  for (std::size_t at = 0; (at = find_text(fields.block, "Set-Cookie", at, true)) != std::string::npos; at += 10)
+  for (std::size_t at = 0; (at = find_text(fields.block, "Set-Cookie", at, true)) != std::string::npos;
+       at += 10)
     fields.block.replace(at, 10, "Set-Cookie");
 
   std::size_t line_end = fields.block.find("\r\n", std::min<std::size_t>(9, fields.block.size()));
-  if (fields.block.size() > 9) fields.status = fields.block.substr(9, line_end == std::string::npos ? std::string::npos : line_end - 9);
+  if (fields.block.size() > 9)
+    fields.status = fields.block.substr(9, line_end == std::string::npos ? std::string::npos : line_end - 9);
 
   for (std::string_view line : split_pieces(fields.block, "\r\n")) {
     if (line.find("Set-Cookie") != std::string_view::npos) {

@@ -47,12 +47,13 @@ struct FetchPageCall {
 std::string fetch_page(FetchPageCall& call);
 
 // The header block with the default lines appended, each when its test finds it absent.
-std::string fetch_page_header_block(const std::string& extra_headers, const std::optional<std::string>& cookie);
+std::string fetch_page_header_block(const std::string& extra_headers,
+                                    const std::optional<std::string>& cookie);
 
 // What the engine reads out of a reply header block.
 struct ReplyHeaderFields {
-  std::string status;        // from the 10th character of the first line to its end
-  std::string cookies;       // "a=1; b=2" (no separator at the end)
+  std::string status;   // from the 10th character of the first line to its end
+  std::string cookies;  // "a=1; b=2" (no separator at the end)
   bool has_location = false;
   std::string location;
   std::string block;  // the block with every "Set-Cookie" in any letter case written "Set-Cookie"

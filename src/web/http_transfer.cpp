@@ -222,7 +222,8 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
   }
 
   std::string proxy = request.proxy.empty() ? "" : "http://" + request.proxy;
-  if (curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK) return fail(TransferFailure::session);
+  if (curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK)
+    return fail(TransferFailure::session);
 
   Slist connect_to;
   for (const std::string& entry : settings.connect_to) {
@@ -276,13 +277,14 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
 
     bool with_credentials = server_credentials && hop.same_origin;
     curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-    if (curl_easy_setopt(handle, CURLOPT_USERNAME, with_credentials ? request.server_user.c_str() : nullptr) !=
-            CURLE_OK ||
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, with_credentials ? request.server_password.c_str() : nullptr) !=
-            CURLE_OK)
+    if (curl_easy_setopt(handle, CURLOPT_USERNAME,
+                         with_credentials ? request.server_user.c_str() : nullptr) != CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_PASSWORD,
+                         with_credentials ? request.server_password.c_str() : nullptr) != CURLE_OK)
       return fail(TransferFailure::credentials);
 
-    if (curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) != CURLE_OK) return fail(TransferFailure::bad_url);
+    if (curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) != CURLE_OK)
+      return fail(TransferFailure::bad_url);
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);  // resets the previous hop's method and body
     curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
     CURLcode set = CURLE_OK;

@@ -70,8 +70,9 @@ std::string MemoryCookieStore::cookies_for(std::string_view url, bool include_ht
       chosen.push_back(&cookie);
     }
     // Longer paths first; among equal paths the earlier cookie first.
-    std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const StoredCookie* a, const StoredCookie* b) { return a->path.size() > b->path.size(); });
+    std::stable_sort(chosen.begin(), chosen.end(), [](const StoredCookie* a, const StoredCookie* b) {
+      return a->path.size() > b->path.size();
+    });
     std::string text;
     for (const StoredCookie* cookie : chosen) {
       if (!text.empty()) text += "; ";
@@ -127,7 +128,8 @@ void MemoryCookieStore::add_from_header(std::string_view url, std::string_view s
     std::string_view attribute = trim_blanks(parts[i]);
     std::size_t at = attribute.find('=');
     std::string key = ascii_lowercase(trim_blanks(attribute.substr(0, at)));
-    std::string value = at == std::string_view::npos ? "" : std::string(trim_blanks(attribute.substr(at + 1)));
+    std::string value =
+        at == std::string_view::npos ? "" : std::string(trim_blanks(attribute.substr(at + 1)));
     if (key == "domain" && !value.empty()) {
       std::string domain = ascii_lowercase(value.front() == '.' ? value.substr(1) : value);
       StoredCookie probe;

@@ -53,8 +53,8 @@ pcre2_code* compile(std::string_view pattern, bool case_sensitive, bool multilin
   pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);  // "." stops at CR and LF; "^"/"$" at either
   int error = 0;
   PCRE2_SIZE error_offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
-                                   &error_offset, context);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                   &error, &error_offset, context);
   pcre2_compile_context_free(context);
   if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter when unavailable
   return code;
@@ -83,8 +83,8 @@ PatternMatcher PatternMatcher::copy() const {
   return other;
 }
 
-bool PatternMatcher::search(std::string_view pattern, std::string_view text, bool case_sensitive, bool multiline,
-                            bool global, bool quote_placeholder) {
+bool PatternMatcher::search(std::string_view pattern, std::string_view text, bool case_sensitive,
+                            bool multiline, bool global, bool quote_placeholder) {
   destroy();
   pattern_ = quote_placeholder ? replace_quote_placeholder(pattern) : std::string(pattern);
   // The subject is checked once here; matching then skips PCRE2's check on every call.
@@ -124,9 +124,13 @@ bool PatternMatcher::search(std::string_view pattern, std::string_view text, boo
   return true;
 }
 
-std::string PatternMatcher::pattern() const { return pattern_; }
+std::string PatternMatcher::pattern() const {
+  return pattern_;
+}
 
-std::size_t PatternMatcher::match_count() const { return matches_ ? matches_->count() : 0; }
+std::size_t PatternMatcher::match_count() const {
+  return matches_ ? matches_->count() : 0;
+}
 
 std::string_view PatternMatcher::span(std::size_t match, std::size_t group) const {
   const std::size_t* pair = matches_->offsets.data() + match * matches_->stride + 2 * group;
@@ -145,7 +149,9 @@ std::string PatternMatcher::submatch_text(long n, long k) const {
   return std::string(span(static_cast<std::size_t>(n - 1), static_cast<std::size_t>(k)));
 }
 
-std::size_t PatternMatcher::submatch_count() const { return match_count() ? compiled_->groups : 0; }
+std::size_t PatternMatcher::submatch_count() const {
+  return match_count() ? compiled_->groups : 0;
+}
 
 std::string PatternMatcher::replace(std::string_view replacement) const {
   if (!matches_) return text_;

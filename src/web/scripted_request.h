@@ -10,17 +10,17 @@ namespace yanzhou {
 class CookieStore;
 
 struct ScriptedRequestCall {
-  std::string url;              // in
-  std::string method;           // in/out: upper-cased; empty means GET
-  std::string post_data;        // in: sent when body_bytes is empty
-  std::string cookie;           // in/out: the merged cookie text on return
-  std::string reply_cookies;    // out: "a=1; b=2;"
-  std::string extra_headers;    // in/out: CR LF separated lines; empty: the default block, written back
-  std::string location;         // out: the reply's Location, trimmed
-  bool no_redirect = false;     // in
-  int timeout_seconds = 0;      // in: -1 the client's own time-outs; 0 or less otherwise 15 s
-  std::string reply_headers;    // out: the reply's header lines (status line not included)
-  std::string body_bytes;       // in: sent instead of post_data when not empty
+  std::string url;            // in
+  std::string method;         // in/out: upper-cased; empty means GET
+  std::string post_data;      // in: sent when body_bytes is empty
+  std::string cookie;         // in/out: the merged cookie text on return
+  std::string reply_cookies;  // out: "a=1; b=2;"
+  std::string extra_headers;  // in/out: CR LF separated lines; empty: the default block, written back
+  std::string location;       // out: the reply's Location, trimmed
+  bool no_redirect = false;   // in
+  int timeout_seconds = 0;    // in: -1 the client's own time-outs; 0 or less otherwise 15 s
+  std::string reply_headers;  // out: the reply's header lines (status line not included)
+  std::string body_bytes;     // in: sent instead of post_data when not empty
 };
 
 class ScriptedRequest {

@@ -10,7 +10,9 @@ namespace {
 TEST(Charset, ConvertsBetweenGbkAndUtf8) {
   std::string gbk;
   ASSERT_TRUE(convert_charset("连衣裙a", "UTF-8", kGbkCharset, gbk));
-  EXPECT_EQ(gbk, "\xC1\xAC\xD2\xC2\xC8\xB9" "a");
+  EXPECT_EQ(gbk,
+            "\xC1\xAC\xD2\xC2\xC8\xB9"
+            "a");
   std::string back;
   ASSERT_TRUE(convert_charset(gbk, kGbkCharset, "UTF-8", back));
   EXPECT_EQ(back, "连衣裙a");
@@ -19,7 +21,11 @@ TEST(Charset, ConvertsBetweenGbkAndUtf8) {
 TEST(Charset, SubstitutesAndGoesOn) {
   std::string out;
   // A character outside GBK becomes '?', and so does invalid UTF-8 (its U+FFFD is outside GBK too).
-  ASSERT_TRUE(convert_charset("a\xF0\x9F\x98\x80" "b\xFF" "c", "UTF-8", kGbkCharset, out));
+  ASSERT_TRUE(
+      convert_charset("a\xF0\x9F\x98\x80"
+                      "b\xFF"
+                      "c",
+                      "UTF-8", kGbkCharset, out));
   EXPECT_EQ(out, "a??b?c");  // the emoji is two UTF-16 units
   // An invalid GBK sequence becomes U+FFFD and the rest still converts.
   ASSERT_TRUE(convert_charset("\xC1\xAC\xFF\xD2\xC2", kGbkCharset, "UTF-8", out));
@@ -35,18 +41,23 @@ TEST(Charset, GbkLengthCountsGbkBytes) {
   EXPECT_EQ(gbk_length("abc"), 3u);
   EXPECT_EQ(gbk_length("连衣裙"), 6u);
   EXPECT_EQ(gbk_length("连衣裙XL"), 8u);
-  EXPECT_EQ(gbk_length("\xEF\xBC\xA1"), 2u);          // full-width A
-  EXPECT_EQ(gbk_length("\xF0\x9F\x98\x80"), 2u);      // outside GBK: "??"
-  EXPECT_EQ(gbk_length("\xE2\x82\xAC"), 1u);          // the euro sign is one byte in code page 936
-  EXPECT_EQ(gbk_length("\xFF\xFE" "a"), 3u);          // two invalid bytes, each a '?'
+  EXPECT_EQ(gbk_length("\xEF\xBC\xA1"), 2u);      // full-width A
+  EXPECT_EQ(gbk_length("\xF0\x9F\x98\x80"), 2u);  // outside GBK: "??"
+  EXPECT_EQ(gbk_length("\xE2\x82\xAC"), 1u);      // the euro sign is one byte in code page 936
+  EXPECT_EQ(gbk_length("\xFF\xFE"
+                       "a"),
+            3u);  // two invalid bytes, each a '?'
 }
 
 TEST(Utf8, RepairsInvalidParts) {
   EXPECT_TRUE(is_valid_utf8("连衣裙 abc"));
-  EXPECT_FALSE(is_valid_utf8("\xC0\x80"));          // overlong
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xE8\xBF"));          // cut short
-  EXPECT_EQ(to_valid_utf8("a\xE8\xBF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_FALSE(is_valid_utf8("\xC0\x80"));      // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xE8\xBF"));      // cut short
+  EXPECT_EQ(to_valid_utf8("a\xE8\xBF"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(to_valid_utf8("\x80\x80x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(to_valid_utf8("连"), "连");
 }

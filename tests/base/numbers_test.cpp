@@ -16,9 +16,9 @@ TEST(Numbers, ReadsTheLongestLeadingDecimalNumber) {
       {"5.23%", 5.23},
       {"1,234", 1},
       {"  -12.5e2x", -1250},
-      {"\xE3\x80\x80 7", 7},                   // full-width blank skipped
+      {"\xE3\x80\x80 7", 7},                                       // full-width blank skipped
       {"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95", 12.5},  // １２．５
-      {"\xEF\xBC\x8D\xEF\xBC\x93", -3},        // －３
+      {"\xEF\xBC\x8D\xEF\xBC\x93", -3},                            // －３
       {"+4", 4},
       {".5", 0.5},
       {"5.", 5},

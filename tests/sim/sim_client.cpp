@@ -72,12 +72,15 @@ nlohmann::json SimClient::log() const {
   return nlohmann::json::parse(get("http://" + counter + "/__sim/log").body);
 }
 
-void SimClient::reset() const { post("http://" + counter + "/__sim/reset", ""); }
+void SimClient::reset() const {
+  post("http://" + counter + "/__sim/reset", "");
+}
 
 std::string SimClient::market_url(const std::string& keyword_encoded, const std::string& token,
                                   const std::string& device) const {
-  return "https://" + market + "/searchword/relatedWord.json?dateRange=2018-2-22%7C2018-2-28&dateType=recent7&device=" +
-         device + "&keyword=" + keyword_encoded + "&sycmToken=" + token + "&_=1515124800042";
+  return "https://" + market +
+         "/searchword/relatedWord.json?dateRange=2018-2-22%7C2018-2-28&dateType=recent7&device=" + device +
+         "&keyword=" + keyword_encoded + "&sycmToken=" + token + "&_=1515124800042";
 }
 
 std::string SimClient::ad_form(const std::string& token) const {
@@ -109,7 +112,8 @@ std::string url_decode_plain(const std::string& text) {
 
 std::size_t occurrences(const std::string& text, const std::string& sub) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(sub); at != std::string::npos; at = text.find(sub, at + sub.size())) ++count;
+  for (std::size_t at = text.find(sub); at != std::string::npos; at = text.find(sub, at + sub.size()))
+    ++count;
   return count;
 }
 

@@ -92,18 +92,23 @@ TEST_F(SimFaultsTest, ExpiredLoginPerService) {
   std::string advisor_cookie = client_->login(client_->advisor);
   std::string token = client_->advisor_token(advisor_cookie);
   fault({{"kind", "expired_login"}, {"endpoint", "/searchword/relatedWord.json"}});
-  EXPECT_EQ(client_->get(client_->market_url("%61", token), advisor_cookie).body.find("keyword"), std::string::npos);
-  EXPECT_NE(client_->get(client_->market_url("%61", token), advisor_cookie).body.find("keyword"), std::string::npos);
+  EXPECT_EQ(client_->get(client_->market_url("%61", token), advisor_cookie).body.find("keyword"),
+            std::string::npos);
+  EXPECT_NE(client_->get(client_->market_url("%61", token), advisor_cookie).body.find("keyword"),
+            std::string::npos);
 
   std::string ad_cookie = client_->login(client_->ad);
   std::string ad_token = client_->ad_token(ad_cookie);
   fault({{"kind", "expired_login"}, {"count", 2}});
   const std::string url = "http://" + client_->ad + "/report/getAreaPerspective.htm?bidwordstr=a";
   for (int i = 0; i < 2; ++i) {
-    EXPECT_NE(url_decode_plain(client_->post(url, client_->ad_form(ad_token), ad_cookie).body).find("用户未登录或者登录过期"),
+    EXPECT_NE(url_decode_plain(client_->post(url, client_->ad_form(ad_token), ad_cookie).body)
+                  .find("用户未登录或者登录过期"),
               std::string::npos);
   }
-  EXPECT_EQ(occurrences(url_decode_plain(client_->post(url, client_->ad_form(ad_token), ad_cookie).body), "area\":\""), 34u);
+  EXPECT_EQ(occurrences(url_decode_plain(client_->post(url, client_->ad_form(ad_token), ad_cookie).body),
+                        "area\":\""),
+            34u);
 }
 
 TEST_F(SimFaultsTest, EndpointsAndSeededProbability) {

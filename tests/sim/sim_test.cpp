@@ -38,8 +38,9 @@ std::string read_file(const std::string& path) {
 
 TEST_F(SimTest, PrintsTheProgramsVariablesAndKeepsItsCa) {
   const auto& vars = sim_->variables();
-  for (const char* name : {"YANZHOU_ADVISOR_HOST", "YANZHOU_MARKET_HOST", "YANZHOU_AD_HOST", "YANZHOU_NOTICE_HOST",
-                           "YANZHOU_NOTICE_HOST2", "YANZHOU_COUNTER_HOST", "YANZHOU_CONNECT_TO", "YANZHOU_CA_FILE"})
+  for (const char* name :
+       {"YANZHOU_ADVISOR_HOST", "YANZHOU_MARKET_HOST", "YANZHOU_AD_HOST", "YANZHOU_NOTICE_HOST",
+        "YANZHOU_NOTICE_HOST2", "YANZHOU_COUNTER_HOST", "YANZHOU_CONNECT_TO", "YANZHOU_CA_FILE"})
     EXPECT_TRUE(vars.contains(name)) << name;
   EXPECT_EQ(sim_->variable("YANZHOU_ADVISOR_HOST"), "sycm.sim.test");
   EXPECT_EQ(occurrences(sim_->variable("YANZHOU_CONNECT_TO"), ":127.0.0.1:"), 12u);
@@ -61,7 +62,8 @@ TEST_F(SimTest, RefusesBadOptions) {
 }
 
 TEST_F(SimTest, AdvisorLoginAndHomePage) {
-  EXPECT_NE(client_->get("https://" + client_->advisor + "/").body.find("action=\"/login\""), std::string::npos);
+  EXPECT_NE(client_->get("https://" + client_->advisor + "/").body.find("action=\"/login\""),
+            std::string::npos);
   HttpReply refused = client_->post("https://" + client_->advisor + "/login", "username=a&password=");
   EXPECT_TRUE(refused.all("Set-Cookie").empty());
 
@@ -70,7 +72,8 @@ TEST_F(SimTest, AdvisorLoginAndHomePage) {
   EXPECT_EQ(login.header("Location"), "/");
   std::vector<std::string> cookies = login.all("Set-Cookie");
   ASSERT_EQ(cookies.size(), 2u);
-  EXPECT_NE(cookies[0].find("; Domain=sim.test; Path=/; HttpOnly"), std::string::npos);  // covers the market host
+  EXPECT_NE(cookies[0].find("; Domain=sim.test; Path=/; HttpOnly"),
+            std::string::npos);  // covers the market host
   std::string cookie = cookies_of(login);
 
   std::string home = client_->get("https://" + client_->advisor + "/portal/home.htm", cookie).body;
@@ -89,8 +92,8 @@ TEST_F(SimTest, MarketRecordsNeedTheSessionAndItsToken) {
   std::string body = client_->get(client_->market_url(kDress, token), cookie).body;
   ASSERT_EQ(occurrences(body, "\"keyword\":"), 20u);
   EXPECT_TRUE(body.starts_with("{\"code\":0,\"data\":[{\"keyword\":\"连衣裙\",\"suv\":"));
-  for (const char* key : {"\"suv\":", "\"shv\":", "\"clickRate\":0.", "\"tmClickRatio\":0.", "\"onlineGoodsCnt\":",
-                          "\"p4pAmt\":", "\"payConvRate\":0."})
+  for (const char* key : {"\"suv\":", "\"shv\":", "\"clickRate\":0.", "\"tmClickRatio\":0.",
+                          "\"onlineGoodsCnt\":", "\"p4pAmt\":", "\"payConvRate\":0."})
     EXPECT_EQ(occurrences(body, key), 20u) << key;
   EXPECT_NE(body.rfind("},"), std::string::npos);  // the last record's figure is followed by a comma later on
 
@@ -131,41 +134,48 @@ TEST_F(SimTest, AdPlatformLoginAndReports) {
   const std::string base = "http://" + client_->ad + "/report/";
 
   std::string related = url_decode_plain(
-      client_->post(base + "getRelatedBidwordList.htm?bidwordstr=" + kDress + "&theDate=2018-1-1", client_->ad_form(token),
-                    cookie)
+      client_
+          ->post(base + "getRelatedBidwordList.htm?bidwordstr=" + kDress + "&theDate=2018-1-1",
+                 client_->ad_form(token), cookie)
           .body);
   EXPECT_EQ(occurrences(related, "word\":\""), 20u);
   EXPECT_NE(related.find("<b>连衣裙<\\/b>"), std::string::npos);
   EXPECT_NE(related.find("\"ctr\":\""), std::string::npos);
 
   for (const char* type : {"1", "2"}) {
-    std::string network = url_decode_plain(client_->post(base + "getNetworkPerspective.htm?bidwordstr=" + kDress +
-                                                             "&startDate=2018-1-1&endDate=2018-1-7&perspectiveType=" +
-                                                             type,
-                                                         client_->ad_form(token), cookie)
-                                               .body);
+    std::string network =
+        url_decode_plain(client_
+                             ->post(base + "getNetworkPerspective.htm?bidwordstr=" + kDress +
+                                        "&startDate=2018-1-1&endDate=2018-1-7&perspectiveType=" + type,
+                                    client_->ad_form(token), cookie)
+                             .body);
     EXPECT_EQ(occurrences(network, "click\":\""), 2u) << type;
     EXPECT_EQ(occurrences(network, "ssionRate\":\""), 2u) << type;
     EXPECT_EQ(occurrences(network, "competition\":\""), 2u) << type;
   }
-  std::string area = url_decode_plain(
-      client_->post("https://" + client_->ad + "/report/getAreaPerspective.htm?bidwordstr=" + kDress +
-                        "&startDate=2018-1-1&endDate=2018-1-7",
-                    client_->ad_form(token), cookie)
-          .body);
+  std::string area = url_decode_plain(client_
+                                          ->post("https://" + client_->ad +
+                                                     "/report/getAreaPerspective.htm?bidwordstr=" + kDress +
+                                                     "&startDate=2018-1-1&endDate=2018-1-7",
+                                                 client_->ad_form(token), cookie)
+                                          .body);
   EXPECT_EQ(occurrences(area, "area\":\""), 34u);
   EXPECT_NE(area.find("\"area\":\"浙江\""), std::string::npos);
 
   // The replies are percent-encoded; a wrong token, no cookie or an expired session all read as expired.
-  std::string raw = client_->post(base + "getAreaPerspective.htm?bidwordstr=a", client_->ad_form(token), cookie).body;
+  std::string raw =
+      client_->post(base + "getAreaPerspective.htm?bidwordstr=a", client_->ad_form(token), cookie).body;
   EXPECT_EQ(raw.find('"'), std::string::npos);
   const std::string expired = "用户未登录或者登录过期";
-  EXPECT_NE(url_decode_plain(client_->post(base + "getAreaPerspective.htm", client_->ad_form("wrong"), cookie).body)
+  EXPECT_NE(
+      url_decode_plain(client_->post(base + "getAreaPerspective.htm", client_->ad_form("wrong"), cookie).body)
+          .find(expired),
+      std::string::npos);
+  EXPECT_NE(url_decode_plain(client_->post(base + "getAreaPerspective.htm", client_->ad_form(token)).body)
                 .find(expired),
             std::string::npos);
-  EXPECT_NE(url_decode_plain(client_->post(base + "getAreaPerspective.htm", client_->ad_form(token)).body).find(expired),
-            std::string::npos);
-  EXPECT_NE(url_decode_plain(client_->post(base + "getAreaPerspective.htm", "token=" + token, cookie).body).find(expired),
+  EXPECT_NE(url_decode_plain(client_->post(base + "getAreaPerspective.htm", "token=" + token, cookie).body)
+                .find(expired),
             std::string::npos);
   client_->configure({{"session_lifetime_seconds", 0}});
   std::string short_lived = client_->login(client_->ad);
@@ -176,13 +186,16 @@ TEST_F(SimTest, NoticePagesAndHitCounter) {
   EXPECT_EQ(client_->get("http://" + client_->notice + "/1/ruanjian.html").body,
             "dz=http://notice.sim.test/download.html&wx=0&gx=0&");
   client_->configure({{"notice", {{"notice2", {{"wx", "1"}, {"gx", "1"}, {"dz", "http://x.test/d"}}}}}});
-  EXPECT_EQ(client_->get("http://" + client_->notice2 + "/1/ruanjian.html").body, "dz=http://x.test/d&wx=1&gx=1&");
+  EXPECT_EQ(client_->get("http://" + client_->notice2 + "/1/ruanjian.html").body,
+            "dz=http://x.test/d&wx=1&gx=1&");
   client_->configure({{"notice", {{client_->notice, {{"raw", "wx=1"}}}}}});
   EXPECT_EQ(client_->get("http://" + client_->notice + "/1/ruanjian.html").body, "wx=1");
 
-  for (int i = 0; i < 3; ++i) client_->get("http://" + client_->counter + "/count1/count.asp?id=101&sx=1&ys=43");
+  for (int i = 0; i < 3; ++i)
+    client_->get("http://" + client_->counter + "/count1/count.asp?id=101&sx=1&ys=43");
   client_->get("http://" + client_->counter + "/count1/count.asp?id=102&sx=1&ys=43");
-  nlohmann::json counts = nlohmann::json::parse(client_->get("http://" + client_->counter + "/__sim/counts").body);
+  nlohmann::json counts =
+      nlohmann::json::parse(client_->get("http://" + client_->counter + "/__sim/counts").body);
   EXPECT_EQ(counts["101"], 3);
   EXPECT_EQ(counts["102"], 1);
 }

@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <strings.h>
+#include <chrono>
 
 namespace yanzhou::testing {
 namespace {

@@ -78,7 +78,8 @@ void RawHttpServer::handle(int connection) {
     if (head_end == std::string::npos && (head_end = request.find("\r\n\r\n")) != std::string::npos) {
       std::size_t body_length = 0;
       std::size_t at = request.find("\r\nContent-Length: ");
-      if (at != std::string::npos && at < head_end) body_length = std::strtoul(request.c_str() + at + 18, nullptr, 10);
+      if (at != std::string::npos && at < head_end)
+        body_length = std::strtoul(request.c_str() + at + 18, nullptr, 10);
       wanted = head_end + 4 + body_length;
     }
     if (wanted != std::string::npos && request.size() >= wanted) break;

@@ -21,13 +21,15 @@ std::string sim_executable() {
   return YANZHOU_SIM_PATH;
 }
 
-SimProcess::SimProcess(std::vector<std::string> extra_args, std::string state_dir) : state_dir_(std::move(state_dir)) {
+SimProcess::SimProcess(std::vector<std::string> extra_args, std::string state_dir)
+    : state_dir_(std::move(state_dir)) {
   if (state_dir_.empty()) {
     char pattern[] = "/tmp/yanzhou-sim-XXXXXX";
     state_dir_ = mkdtemp(pattern);
     own_state_dir_ = true;
   }
-  std::vector<std::string> args = {sim_executable(), "--http-port", "0", "--https-port", "0", "--state-dir", state_dir_};
+  std::vector<std::string> args = {sim_executable(), "--http-port", "0", "--https-port", "0",
+                                   "--state-dir",    state_dir_};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

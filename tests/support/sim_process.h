@@ -2,9 +2,9 @@
 // Starts yanzhou-sim on free ports in a fresh state folder and reads the variables it prints; stops it
 // with SIGTERM.
 
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace yanzhou::testing {

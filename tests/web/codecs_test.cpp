@@ -15,16 +15,12 @@ TEST(Codecs, UrlEncode) {
     std::string encoded;
   };
   const Case cases[] = {
-      {"a b", false, false, "%61%20%62"},
-      {"a b", true, false, "a%20b"},
-      {"\n", false, false, "%0A"},
-      {"中", false, true, "%E4%B8%AD"},
-      {"中", false, false, "%D6%D0"},  // GBK bytes by default
-      {"A-z._~9", true, false, "A-z.%5F%7E9"},
-      {"+", true, true, "%2B"},
-      {"", false, false, ""},
+      {"a b", false, false, "%61%20%62"},      {"a b", true, false, "a%20b"},  {"\n", false, false, "%0A"},
+      {"中", false, true, "%E4%B8%AD"},        {"中", false, false, "%D6%D0"},  // GBK bytes by default
+      {"A-z._~9", true, false, "A-z.%5F%7E9"}, {"+", true, true, "%2B"},       {"", false, false, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(url_encode(c.text, c.keep_unreserved, c.utf8_first), c.encoded) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(url_encode(c.text, c.keep_unreserved, c.utf8_first), c.encoded) << c.text;
 }
 
 TEST(Codecs, UrlDecode) {
@@ -34,25 +30,24 @@ TEST(Codecs, UrlDecode) {
     std::string decoded;
   };
   const Case cases[] = {
-      {"%e4%b8%ad", true, "中"},
-      {"%D6%D0", false, "中"},  // GBK bytes
-      {"a+b%20c", true, "a+b c"},
-      {"100%", true, "100%"},
-      {"%4", true, "%4"},
-      {"%zz1", true, "%zz1"},
-      {"%%41", true, "%A"},
-      {"a%00b", true, "ab"},
+      {"%e4%b8%ad", true, "中"},        {"%D6%D0", false, "中"},  // GBK bytes
+      {"a+b%20c", true, "a+b c"},       {"100%", true, "100%"},  {"%4", true, "%4"},
+      {"%zz1", true, "%zz1"},           {"%%41", true, "%A"},    {"a%00b", true, "ab"},
       {"%E4%B8", true, "\xEF\xBF\xBD"},  // cut-off UTF-8 becomes the replacement character
-      {"%FF", false, "\xEF\xBF\xBD"},     // and so does a stray GBK byte
+      {"%FF", false, "\xEF\xBF\xBD"},    // and so does a stray GBK byte
   };
   for (const Case& c : cases) EXPECT_EQ(url_decode(c.text, c.utf8), c.decoded) << c.text;
   EXPECT_EQ(utf8_to_gbk(url_decode("%e4%b8%ad", true)), "\xD6\xD0");
 }
 
 TEST(Codecs, CodePageConversions) {
-  EXPECT_EQ(gbk_to_utf16("\xD6\xD0" "a"), u"中a");
+  EXPECT_EQ(gbk_to_utf16("\xD6\xD0"
+                         "a"),
+            u"中a");
   EXPECT_TRUE(gbk_to_utf16("").empty());
-  EXPECT_EQ(utf16_to_gbk(u"中a"), "\xD6\xD0" "a");
+  EXPECT_EQ(utf16_to_gbk(u"中a"),
+            "\xD6\xD0"
+            "a");
   EXPECT_EQ(utf16_to_gbk(std::u16string(u"ab\0cd", 5)), "ab");  // up to the zero unit
   EXPECT_EQ(utf16_to_gbk(u"\U0001F600"), "??");
   EXPECT_EQ(gbk_to_utf8("\xC1\xAC\xD2\xC2\xC8\xB9"), "连衣裙");

@@ -12,14 +12,16 @@ TEST(CookieText, MergeCookies) {
   const Case cases[] = {
       {"a=1; b=2", "b=3; c=deleted", "b=3; a=1"},
       {"x=1;x=2", "", "x=1"},
-      {"a=x y", "", "a=xy"},                       // blanks inside a value go
-      {"a=; b=1", "", "a=; b=1"},                  // an empty value stays
-      {"a=1; sid=5", "sid=deleted", "a=1"},        // a deletion removes every pair of its name
-      {"A=1", "a=2", "a=2; A=1"},                  // names compare with their case
+      {"a=x y", "", "a=xy"},                 // blanks inside a value go
+      {"a=; b=1", "", "a=; b=1"},            // an empty value stays
+      {"a=1; sid=5", "sid=deleted", "a=1"},  // a deletion removes every pair of its name
+      {"A=1", "a=2", "a=2; A=1"},            // names compare with their case
       {"", "", ""},
       {"k=v=w", "", "k=v=w"},
-      {"a=1", "a=1", "a=1"},                       // exact repeats removed
-      {"a=1;b=2;\xE3\x80\x80" "c=3", "", "a=1; b=2; c=3"},
+      {"a=1", "a=1", "a=1"},  // exact repeats removed
+      {"a=1;b=2;\xE3\x80\x80"
+       "c=3",
+       "", "a=1; b=2; c=3"},
   };
   for (const Case& c : cases) {
     std::string stored = c.stored, fresh = c.fresh;

@@ -63,7 +63,8 @@ TEST_F(FetchPageTest, SendsTheDefaultLinesInOrder) {
   EXPECT_EQ(requests[0], "GET /p?q=1 HTTP/1.1\r\n" + host + defaults + "\r\n");
   EXPECT_EQ(requests[1], "GET / HTTP/1.1\r\n" + host + defaults + "Cookie: a=1; b=2\r\n\r\n");
   EXPECT_TRUE(requests[2].starts_with("GET / HTTP/1.1\r\n"));
-  EXPECT_EQ(requests[3], "POST /form HTTP/1.1\r\n" + host + defaults + "Content-Length: 15\r\n\r\nk=%E8%BF%9E&x=1");
+  EXPECT_EQ(requests[3],
+            "POST /form HTTP/1.1\r\n" + host + defaults + "Content-Length: 15\r\n\r\nk=%E8%BF%9E&x=1");
 }
 
 TEST_F(FetchPageTest, CredentialsAndProxy) {
@@ -155,7 +156,8 @@ TEST_F(FetchPageTest, StatusBodiesAndCharsets) {
   EXPECT_EQ(fetch_page(missing), "nothing here");
   EXPECT_EQ(missing.status, "404 Not Found");
 
-  EXPECT_EQ(fetch("http://shop.test/utf8-page"), "<html><head><meta charset=\"utf-8\"></head><body>连衣裙</body></html>");
+  EXPECT_EQ(fetch("http://shop.test/utf8-page"),
+            "<html><head><meta charset=\"utf-8\"></head><body>连衣裙</body></html>");
   FetchPageCall gbk;
   gbk.url = "http://shop.test/gbk-page";
   EXPECT_TRUE(fetch_page(gbk).ends_with("<body>连衣裙</body></html>"));

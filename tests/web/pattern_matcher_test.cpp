@@ -82,7 +82,8 @@ TEST(PatternMatcher, DialectDetails) {
 
 TEST(PatternMatcher, FindsTheMetaCharset) {
   PatternMatcher m;
-  const std::string head = R"(<html><head><META http-equiv="Content-Type" content="text/html; charset=utf-8"></head>)";
+  const std::string head =
+      R"(<html><head><META http-equiv="Content-Type" content="text/html; charset=utf-8"></head>)";
   ASSERT_TRUE(m.search(R"(<meta.+?charset=[^\w]?([-\w]+))", head));
   EXPECT_EQ(m.submatch_text(1, 1), "utf-8");
   ASSERT_TRUE(m.search(R"(<meta.+?charset=[^\w]?([-\w]+))", R"(<meta charset="GB2312">)"));
@@ -106,7 +107,9 @@ TEST(PatternMatcher, ReplaceAndCopy) {
 
 TEST(PatternMatcher, InvalidUtf8SubjectIsRepaired) {
   PatternMatcher m;
-  ASSERT_TRUE(m.search("a.", "a\xFF" "b"));
+  ASSERT_TRUE(m.search("a.",
+                       "a\xFF"
+                       "b"));
   ASSERT_EQ(m.match_count(), 1u);
   EXPECT_EQ(m.match_text(1), "a\xEF\xBF\xBD");
 }

@@ -15,7 +15,8 @@ TEST(FetchPageHeaders, DefaultLinesAndTheirTests) {
             "Content-Type: application/x-www-form-urlencoded\r\n"
             "Cache-Control: no-cache\r\n");
   // A lower-case user agent line is recognised; a lower-case content type line is not.
-  std::string block = fetch_page_header_block("user-agent: me\r\ncontent-type: text/plain\r\n", std::string("a=1"));
+  std::string block =
+      fetch_page_header_block("user-agent: me\r\ncontent-type: text/plain\r\n", std::string("a=1"));
   EXPECT_EQ(block.find("User-Agent:"), std::string::npos);
   EXPECT_NE(block.find("content-type: text/plain\r\n"), std::string::npos);
   EXPECT_NE(block.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);

@@ -29,7 +29,8 @@ TestServers::TestServers() {
   foreign_certificates_ = sim::make_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");
 
   http_ = std::make_unique<httplib::Server>();
-  https_ = std::make_unique<httplib::SSLServer>(certificates_.cert_file.c_str(), certificates_.key_file.c_str());
+  https_ =
+      std::make_unique<httplib::SSLServer>(certificates_.cert_file.c_str(), certificates_.key_file.c_str());
   foreign_ = std::make_unique<httplib::SSLServer>(foreign_certificates_.cert_file.c_str(),
                                                   foreign_certificates_.key_file.c_str());
   add_routes(*http_);
@@ -41,6 +42,9 @@ TestServers::TestServers() {
   http_thread_ = std::thread([this] { http_->listen_after_bind(); });
   https_thread_ = std::thread([this] { https_->listen_after_bind(); });
   foreign_thread_ = std::thread([this] { foreign_->listen_after_bind(); });
+  // A stop before the accept loops run would be lost.
+  while (!http_->is_running() || !https_->is_running() || !foreign_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   TransportSettings settings;
   for (const char* host : {"shop.test", "sub.shop.test"}) {
@@ -92,7 +96,8 @@ void TestServers::add_routes(httplib::Server& server) {
     response.set_content("nothing here", "text/plain");
   });
   server.Get("/utf8-page", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("<html><head><meta charset=\"utf-8\"></head><body>连衣裙</body></html>", "text/html");
+    response.set_content("<html><head><meta charset=\"utf-8\"></head><body>连衣裙</body></html>",
+                         "text/html");
   });
   server.Get("/gbk-page", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(

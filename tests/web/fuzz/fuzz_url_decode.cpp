@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string gbk = yanzhou::url_decode(text, false);
   if (!yanzhou::is_valid_utf8(utf8) || !yanzhou::is_valid_utf8(gbk)) __builtin_trap();
   // Encoding the decoded UTF-8 and decoding it again gives it back.
-  if (yanzhou::url_decode(yanzhou::url_encode(utf8, false, true), true) != utf8 && utf8.find('\0') == std::string::npos)
+  if (yanzhou::url_decode(yanzhou::url_encode(utf8, false, true), true) != utf8 &&
+      utf8.find('\0') == std::string::npos)
     __builtin_trap();
   return 0;
 }
