@@ -1,0 +1,97 @@
+// Result tables at a million rows: the column sort (against the literal insertion as reference), and the
+// memory a market table takes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "tables/column_sort.h"
+#include "tables/insertion_order.h"
+#include "tables/result_table.h"
+
+namespace {
+
+using yanzhou::ResultTable;
+
+std::unique_ptr<ResultTable> market_table(std::size_t rows) {
+  std::vector<yanzhou::TableColumn> columns;
+  for (const char* title : {"编号", "关键词", "搜索人气", "搜索热度", "点击率", "商城点击占比", "在线商品数",
+                            "直通车参考价", "支付转化率", "竞争度", "成交花费"})
+    columns.push_back({title, 100});
+  auto table = std::make_unique<ResultTable>("市场行情列表框", columns);
+  std::mt19937 random(7);
+  auto locked = table->lock();
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::uint32_t popularity = random() % 20000;  // many ties
+    locked.append_row(std::vector<std::string>{
+        std::to_string(i + 1), "连衣裙女夏" + std::to_string(i), std::to_string(popularity),
+        std::to_string(popularity * 2 + random() % 7), std::to_string(random() % 1000 / 100.0) + "%",
+        std::to_string(random() % 90) + ".5%", std::to_string(random() % 900000),
+        std::to_string(random() % 480 / 100.0), std::to_string(random() % 2000 / 100.0) + "%",
+        std::to_string(random() % 4000), std::to_string(random() % 300)});
+  }
+  return table;
+}
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+void BM_SortMarketTable(benchmark::State& state) {
+  auto table = market_table(static_cast<std::size_t>(state.range(0)));
+  std::mt19937 random(11);
+  for (auto _ : state) {
+    state.PauseTiming();  // every round sorts rows in a new random order
+    {
+      auto locked = table->lock();
+      std::shuffle(locked.rows().begin(), locked.rows().end(), random);
+    }
+    state.ResumeTiming();
+    yanzhou::SortOptions options;
+    options.ascending = false;  // a first header click sorts largest first
+    yanzhou::sort_table(*table, 2, options);
+  }
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SortMarketTable)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The order alone, fast and literal, on the same keys.
+yanzhou::SortKeys popularity_keys(std::size_t n) {
+  std::mt19937 random(7);
+  yanzhou::SortKeys keys;
+  for (std::size_t i = 0; i < n; ++i) keys.numbers.push_back(random() % 20000);
+  return keys;
+}
+
+void BM_InsertionOrder(benchmark::State& state) {
+  yanzhou::SortKeys keys = popularity_keys(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::insertion_order(keys).data());
+}
+BENCHMARK(BM_InsertionOrder)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LiteralInsertionOrder(benchmark::State& state) {
+  yanzhou::SortKeys keys = popularity_keys(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::literal_insertion_order(keys).data());
+}
+BENCHMARK(BM_LiteralInsertionOrder)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_MarketTableMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    long before = resident_kib();
+    auto table = market_table(1000000);
+    state.counters["table_MiB"] = static_cast<double>(resident_kib() - before) / 1024.0;
+  }
+}
+BENCHMARK(BM_MarketTableMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

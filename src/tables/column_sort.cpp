@@ -1,0 +1,170 @@
+#include "tables/column_sort.h"
+
+#include <cstdio>
+
+#include "base/charset.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "tables/insertion_order.h"
+
+namespace yanzhou {
+namespace {
+
+constexpr std::string_view kDown = "↓";
+constexpr std::string_view kUp = "↑";
+
+// The key text of a cell after the mapping: the first entry that starts with the text and ":" gives the
+// rest of that entry with every "text:" removed.
+std::string mapped(std::string key, const std::vector<std::string>& mapping) {
+  if (mapping.empty()) return key;
+  std::string prefix = key + ":";
+  for (const std::string& entry : mapping) {
+    if (!entry.starts_with(prefix)) continue;
+    std::string result;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = entry.find(prefix, pos)) != std::string::npos; pos = hit + prefix.size())
+      result.append(entry, pos, hit - pos);
+    result.append(entry, pos);
+    return result;
+  }
+  return key;
+}
+
+// GBK bytes of a text key; ASCII letters folded when case does not count (lead and trail bytes of
+// double-byte characters stay as they are).
+std::string text_key(std::string_view text, bool case_counts) {
+  std::string gbk;
+  convert_charset(text, "UTF-8", kGbkCharset, gbk);
+  if (case_counts) return gbk;
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    auto byte = static_cast<unsigned char>(gbk[i]);
+    if (byte >= 0x81 && i + 1 < gbk.size()) {
+      ++i;
+    } else {
+      gbk[i] = ascii_lower(gbk[i]);
+    }
+  }
+  return gbk;
+}
+
+bool leap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+}  // namespace
+
+double date_time_days(std::string_view text) {
+  std::string s(trim_blanks(text));
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char sep1 = 0, sep2 = 0;
+  int fields = std::sscanf(s.c_str(), "%d%c%d%c%d %d:%d:%d", &year, &sep1, &month, &sep2, &day, &hour,
+                           &minute, &second);
+  if (fields < 5 || sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return 0;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0) || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
+    return 0;
+  // Days from 1899-12-30 (the spreadsheet epoch) by the civil-from-days count.
+  auto days_from_civil = [](int y, int m, int d) {
+    y -= m <= 2;
+    int era = (y >= 0 ? y : y - 399) / 400;
+    int yoe = y - era * 400;
+    int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+  };
+  double days = days_from_civil(year, month, day) - days_from_civil(1899, 12, 30);
+  return days + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+void sort_table(ResultTable& table, int column, const SortOptions& options) {
+  SortKind kind =
+      options.kind >= 0 && options.kind <= 4 ? static_cast<SortKind>(options.kind) : SortKind::text;
+  ResultTable::Locked locked = table.lock();
+  std::vector<ResultTable::Row>& rows = locked.rows();
+  const std::size_t n = rows.size();
+
+  // 1. The selection mark.
+  std::int32_t mark = 0;
+  if (int current = locked.current_row(); current >= 0 && static_cast<std::size_t>(current) < n) {
+    if (rows[static_cast<std::size_t>(current)].row_value == 0)
+      rows[static_cast<std::size_t>(current)].row_value = 1;
+    mark = rows[static_cast<std::size_t>(current)].row_value;
+  }
+
+  // 2. The keys, then the order.
+  SortKeys keys;
+  keys.kind = kind == SortKind::text         ? SortKeys::Kind::text
+              : kind == SortKind::false_last ? SortKeys::Kind::false_last
+                                             : SortKeys::Kind::number;
+  for (std::size_t r = 0; r < n; ++r) {
+    std::string key = kind == SortKind::cell_image
+                          ? std::to_string(locked.cell_image(static_cast<int>(r), column))
+                          : std::string(trim_blanks(locked.cell_text(static_cast<int>(r), column)));
+    key = mapped(std::move(key), options.mapping);
+    switch (kind) {
+      case SortKind::number:
+      case SortKind::cell_image:
+        keys.numbers.push_back(read_number(key));
+        break;
+      case SortKind::date_time:
+        keys.numbers.push_back(date_time_days(key));
+        break;
+      case SortKind::text:
+        keys.texts.push_back(text_key(key, options.case_counts));
+        break;
+      case SortKind::false_last:
+        keys.is_false.push_back(key == "假");
+        break;
+    }
+  }
+  std::vector<std::uint32_t> order = insertion_order(keys);
+  if (!options.ascending) std::reverse(order.begin(), order.end());
+
+  // 3-5. Every row moves whole. A cell image of -1 does not overwrite the image the position had before.
+  bool any_images = false;
+  for (const ResultTable::Row& row : rows) any_images = any_images || row.images;
+  std::vector<std::unique_ptr<std::vector<int>>> old_images;
+  if (any_images) {
+    for (const ResultTable::Row& row : rows) {
+      old_images.push_back(row.images ? std::make_unique<std::vector<int>>(*row.images) : nullptr);
+    }
+  }
+  std::vector<ResultTable::Row> sorted;
+  sorted.reserve(n);
+  for (std::uint32_t source : order) sorted.push_back(std::move(rows[source]));
+  rows = std::move(sorted);
+  if (any_images) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!old_images[i]) continue;
+      auto& images = rows[i].images;
+      if (!images) images = std::make_unique<std::vector<int>>(old_images[i]->size(), -1);
+      for (std::size_t j = 0; j < images->size() && j < old_images[i]->size(); ++j) {
+        if ((*images)[j] == -1) (*images)[j] = (*old_images[i])[j];
+      }
+    }
+  }
+  locked.note(kRowsReshaped);
+
+  // 6. The selection follows its mark (the first row carrying it).
+  if (mark != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (rows[i].row_value == mark) {
+        locked.select_row(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+}
+
+void sort_by_header_click(ResultTable& table, int column, const std::string& base_title) {
+  ResultTable::Locked locked = table.lock();  // the same lock again inside sort_table: it is recursive
+  bool ascending = locked.column_title(column).find(kDown) != std::string::npos;
+  SortOptions options;
+  options.ascending = ascending;
+  sort_table(table, column, options);
+  locked.set_column_title(column, base_title + std::string(ascending ? kUp : kDown));
+}
+
+}  // namespace yanzhou

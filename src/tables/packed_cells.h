@@ -1,0 +1,32 @@
+#pragma once
+// The cells of one row packed into one buffer (each a length and its bytes): a million-row table costs one
+// allocation per row instead of one per cell.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yanzhou {
+
+class PackedCells {
+ public:
+  PackedCells() = default;
+  explicit PackedCells(const std::vector<std::string>& cells);
+
+  // The cell at `column`; empty beyond the cells written so far.
+  std::string_view get(std::size_t column) const;
+  void set(std::size_t column, std::string_view text);
+  std::size_t size() const;  // cells present (trailing unwritten ones do not count)
+
+ private:
+  struct Span {
+    std::size_t start = std::string::npos;  // where its length prefix begins; npos when there are fewer cells
+    std::size_t text = 0;                   // where its bytes begin
+    std::size_t length = 0;
+  };
+  Span locate(std::size_t column) const;
+
+  std::string data_;
+};
+
+}  // namespace yanzhou

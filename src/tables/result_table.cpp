@@ -1,0 +1,138 @@
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+ResultTable::ResultTable(std::string name, std::vector<TableColumn> columns, bool has_check_boxes)
+    : name_(std::move(name)), has_check_boxes_(has_check_boxes), columns_(std::move(columns)) {}
+
+void ResultTable::set_observer(Observer observer) {
+  std::lock_guard lock(observer_mutex_);
+  observer_ = std::move(observer);
+}
+
+void ResultTable::notify(unsigned changes) {
+  if (!changes) return;
+  Observer observer;
+  {
+    std::lock_guard lock(observer_mutex_);
+    observer = observer_;
+  }
+  if (observer) observer(changes);
+}
+
+void ResultTable::set_current_row_from_view(int row) {
+  std::lock_guard lock(mutex_);
+  current_row_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
+}
+
+ResultTable::Locked::~Locked() {
+  if (!lock_.owns_lock()) return;  // moved from
+  unsigned changes = changes_;
+  ResultTable* table = table_;
+  lock_.unlock();
+  table->notify(changes);
+}
+
+int ResultTable::Locked::append_row(std::string_view first_cell) {
+  return append_row(std::vector<std::string>{std::string(first_cell)});
+}
+
+int ResultTable::Locked::append_row(const std::vector<std::string>& cells) {
+  Row row;
+  row.cells = PackedCells(cells);
+  table_->rows_.push_back(std::move(row));
+  changes_ |= kRowsAppended;
+  return row_count() - 1;
+}
+
+std::string_view ResultTable::Locked::cell_text(int row, int column) const {
+  if (!valid(row) || column < 0) return {};
+  return table_->rows_[static_cast<std::size_t>(row)].cells.get(static_cast<std::size_t>(column));
+}
+
+void ResultTable::Locked::set_cell_text(int row, int column, std::string_view text) {
+  if (!valid(row) || column < 0 || column >= column_count()) return;
+  table_->rows_[static_cast<std::size_t>(row)].cells.set(static_cast<std::size_t>(column), text);
+  changes_ |= kCellsChanged;
+}
+
+int ResultTable::Locked::check_state(int row) const {
+  return valid(row) ? table_->rows_[static_cast<std::size_t>(row)].check : 0;
+}
+
+void ResultTable::Locked::set_check_state(int row, int state) {
+  if (!valid(row)) return;
+  table_->rows_[static_cast<std::size_t>(row)].check = state ? 1 : 0;
+  changes_ |= kCellsChanged;
+}
+
+std::int32_t ResultTable::Locked::row_value(int row) const {
+  return valid(row) ? table_->rows_[static_cast<std::size_t>(row)].row_value : 0;
+}
+
+void ResultTable::Locked::set_row_value(int row, std::int32_t value) {
+  if (valid(row)) table_->rows_[static_cast<std::size_t>(row)].row_value = value;
+}
+
+int ResultTable::Locked::cell_image(int row, int column) const {
+  if (!valid(row) || column < 0) return -1;
+  const auto& images = table_->rows_[static_cast<std::size_t>(row)].images;
+  return images && static_cast<std::size_t>(column) < images->size()
+             ? (*images)[static_cast<std::size_t>(column)]
+             : -1;
+}
+
+void ResultTable::Locked::set_cell_image(int row, int column, int image) {
+  if (!valid(row) || column < 0 || column >= column_count()) return;
+  auto& images = table_->rows_[static_cast<std::size_t>(row)].images;
+  if (!images) images = std::make_unique<std::vector<int>>(static_cast<std::size_t>(column_count()), -1);
+  (*images)[static_cast<std::size_t>(column)] = image < -1 ? -1 : image;
+  changes_ |= kCellsChanged;
+}
+
+void ResultTable::Locked::delete_row(int row) {
+  if (!valid(row)) return;
+  table_->rows_.erase(table_->rows_.begin() + row);
+  int& current = table_->current_row_;
+  if (current == row) {
+    current = -1;
+  } else if (current > row) {
+    --current;
+  }
+  changes_ |= kRowsReshaped;
+}
+
+void ResultTable::Locked::delete_all_rows() {
+  table_->rows_.clear();
+  table_->current_row_ = -1;
+  changes_ |= kRowsReshaped;
+}
+
+std::string ResultTable::Locked::column_title(int column) const {
+  return column >= 0 && column < column_count() ? table_->columns_[static_cast<std::size_t>(column)].title
+                                                : "";
+}
+
+void ResultTable::Locked::set_column_title(int column, std::string title) {
+  if (column < 0 || column >= column_count()) return;
+  table_->columns_[static_cast<std::size_t>(column)].title = std::move(title);
+  changes_ |= kHeaderChanged;
+}
+
+int ResultTable::Locked::column_width(int column) const {
+  return column >= 0 && column < column_count() ? table_->columns_[static_cast<std::size_t>(column)].width
+                                                : 0;
+}
+
+void ResultTable::Locked::set_column_width(int column, int width) {
+  if (column < 0 || column >= column_count()) return;
+  table_->columns_[static_cast<std::size_t>(column)].width = width < 0 ? 0 : width;
+  changes_ |= kHeaderChanged;
+}
+
+void ResultTable::Locked::select_row(int row) {
+  table_->current_row_ = valid(row) ? row : -1;
+  changes_ |= kSelectionChanged;
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,132 @@
+#pragma once
+// The store behind every result list: titled columns, rows of texts, a check state, a row value and cell
+// images per row, and the current row. Every operation is atomic; a command that must see a consistent
+// table (sort, row commands, screenings, export) takes the lock for its whole run through lock().
+// Observers hear of changes after the lock is released, so a view can coalesce them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/packed_cells.h"
+
+namespace yanzhou {
+
+struct TableColumn {
+  std::string title;
+  int width = 100;
+};
+
+// What changed, for observers; several kinds may come together.
+enum TableChange : unsigned {
+  kRowsAppended = 1u << 0,   // rows were added at the end and nothing else moved
+  kRowsReshaped = 1u << 1,   // rows were removed or reordered
+  kCellsChanged = 1u << 2,   // texts, check states, row values or images of existing rows
+  kHeaderChanged = 1u << 3,  // titles or widths
+  kSelectionChanged = 1u << 4,
+};
+
+class ResultTable {
+ public:
+  struct Row {
+    PackedCells cells;
+    std::int32_t row_value = 0;
+    std::int8_t check = 0;
+    std::unique_ptr<std::vector<int>> images;  // none until an image is set
+  };
+
+  // Operations on a locked table; the same as those of ResultTable, without taking the lock again.
+  class Locked {
+   public:
+    int row_count() const { return static_cast<int>(table_->rows_.size()); }
+    int column_count() const { return static_cast<int>(table_->columns_.size()); }
+    int append_row(std::string_view first_cell);
+    int append_row(const std::vector<std::string>& cells);
+    std::string_view cell_text(int row, int column) const;
+    void set_cell_text(int row, int column, std::string_view text);
+    int check_state(int row) const;
+    void set_check_state(int row, int state);
+    std::int32_t row_value(int row) const;
+    void set_row_value(int row, std::int32_t value);
+    int cell_image(int row, int column) const;
+    void set_cell_image(int row, int column, int image);
+    void delete_row(int row);
+    void delete_all_rows();
+    std::string column_title(int column) const;
+    void set_column_title(int column, std::string title);
+    int column_width(int column) const;
+    void set_column_width(int column, int width);
+    int current_row() const { return table_->current_row_; }
+    void select_row(int row);
+    // Direct access for whole-table commands; call note() with what they changed.
+    std::vector<Row>& rows() { return table_->rows_; }
+    void note(unsigned change) { changes_ |= change; }
+    bool has_check_boxes() const { return table_->has_check_boxes_; }
+
+    Locked(Locked&&) = default;
+    ~Locked();
+
+   private:
+    friend class ResultTable;
+    explicit Locked(ResultTable& table) : table_(&table), lock_(table.mutex_) {}
+    bool valid(int row) const { return row >= 0 && row < row_count(); }
+    ResultTable* table_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    unsigned changes_ = 0;
+  };
+
+  ResultTable(std::string name, std::vector<TableColumn> columns, bool has_check_boxes = true);
+
+  const std::string& name() const { return name_; }
+  Locked lock() { return Locked(*this); }
+
+  // Single operations, each under the lock. Rows and columns count from 0; an index outside the table
+  // reads as empty (or 0, or -1 for images and the current row) and writes nothing.
+  int row_count() { return lock().row_count(); }
+  int column_count() { return lock().column_count(); }
+  int append_row(std::string_view first_cell) { return lock().append_row(first_cell); }
+  int append_row(const std::vector<std::string>& cells) { return lock().append_row(cells); }
+  std::string cell_text(int row, int column) { return std::string(lock().cell_text(row, column)); }
+  void set_cell_text(int row, int column, std::string_view text) { lock().set_cell_text(row, column, text); }
+  int check_state(int row) { return lock().check_state(row); }
+  void set_check_state(int row, int state) { lock().set_check_state(row, state); }
+  std::int32_t row_value(int row) { return lock().row_value(row); }
+  void set_row_value(int row, std::int32_t value) { lock().set_row_value(row, value); }
+  int cell_image(int row, int column) { return lock().cell_image(row, column); }
+  void set_cell_image(int row, int column, int image) { lock().set_cell_image(row, column, image); }
+  void delete_row(int row) { lock().delete_row(row); }
+  void delete_all_rows() { lock().delete_all_rows(); }
+  std::string column_title(int column) { return lock().column_title(column); }
+  void set_column_title(int column, std::string title) { lock().set_column_title(column, std::move(title)); }
+  int column_width(int column) { return lock().column_width(column); }
+  void set_column_width(int column, int width) { lock().set_column_width(column, width); }
+  int current_row() { return lock().current_row(); }
+  void select_row(int row) { lock().select_row(row); }
+  bool has_check_boxes() const { return has_check_boxes_; }
+
+  // The view's own report of the user's selection: no change is announced back to it.
+  void set_current_row_from_view(int row);
+
+  // Called with the changes of each operation or locked run, after the lock is released, on the thread
+  // that made them.
+  using Observer = std::function<void(unsigned changes)>;
+  void set_observer(Observer observer);
+
+ private:
+  void notify(unsigned changes);
+
+  const std::string name_;
+  const bool has_check_boxes_;
+  std::recursive_mutex mutex_;
+  std::vector<TableColumn> columns_;
+  std::vector<Row> rows_;
+  int current_row_ = -1;
+  std::mutex observer_mutex_;
+  Observer observer_;
+};
+
+}  // namespace yanzhou

@@ -1,0 +1,164 @@
+#include "tables/column_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/numbers.h"
+#include "tables/insertion_order.h"
+
+namespace yanzhou {
+namespace {
+
+std::unique_ptr<ResultTable> table_of(const std::vector<std::string>& keys) {
+  auto owner = std::make_unique<ResultTable>(
+      "t", std::vector<TableColumn>{{"编号", 50}, {"关键词", 100}, {"搜索人气", 100}});
+  ResultTable& table = *owner;
+  for (const std::string& key : keys) {
+    int row = table.append_row(std::to_string(table.row_count() + 1));
+    table.set_cell_text(row, 1, "w" + std::to_string(row));
+    table.set_cell_text(row, 2, key);
+  }
+  return owner;
+}
+
+std::vector<int> numbers_of(ResultTable& table) {
+  std::vector<int> rows;
+  for (int r = 0; r < table.row_count(); ++r) rows.push_back(std::stoi(table.cell_text(r, 0)) - 1);
+  return rows;
+}
+
+TEST(ColumnSort, FollowsInsertionWithBisection) {
+  auto up_owner = table_of({"1", "9", "5", "5", "5"});
+  ResultTable& up = *up_owner;
+  sort_table(up, 2, {});
+  EXPECT_EQ(numbers_of(up), (std::vector<int>{0, 2, 4, 3, 1}));
+  auto down_owner = table_of({"1", "9", "5", "5", "5"});
+  ResultTable& down = *down_owner;
+  SortOptions descending;
+  descending.ascending = false;
+  sort_table(down, 2, descending);
+  EXPECT_EQ(numbers_of(down), (std::vector<int>{1, 3, 4, 2, 0}));
+}
+
+TEST(ColumnSort, ReadsKeysByTheNumberRules) {
+  // No number reads 0; 12.5% is 12.5; 1,234 is 1; full-width digits count; near-ties are ties.
+  auto table_owner = table_of({"-", "12.5%", "1,234", "\xEF\xBC\x93", "", "abc", "3.00000001", " 2 "});
+  ResultTable& table = *table_owner;
+  sort_table(table, 2, {});
+  EXPECT_EQ(numbers_of(table), (std::vector<int>{5, 4, 0, 2, 7, 3, 6, 1}));
+}
+
+TEST(ColumnSort, CarriesTicksAndKeepsTheSelection) {
+  auto table_owner = table_of({"3", "1", "2", "5", "4"});
+  ResultTable& table = *table_owner;
+  table.set_check_state(0, 1);
+  table.set_check_state(3, 1);
+  table.select_row(0);
+  table.set_cell_image(4, 1, 7);
+  sort_table(table, 2, {});
+  EXPECT_EQ(numbers_of(table), (std::vector<int>{1, 2, 0, 4, 3}));
+  EXPECT_EQ(table.check_state(2), 1);
+  EXPECT_EQ(table.check_state(4), 1);
+  EXPECT_EQ(table.check_state(0) + table.check_state(1) + table.check_state(3), 0);
+  EXPECT_EQ(table.current_row(), 2);  // the row that was selected
+  EXPECT_EQ(table.row_value(2), 1);   // its mark stays
+  EXPECT_EQ(table.cell_text(2, 1), "w0");
+  EXPECT_EQ(table.cell_image(3, 1), 7);  // moved with its row...
+  // ...and an image of -1 moving in does not wipe the image a position had.
+  EXPECT_EQ(table.cell_image(4, 1), 7);
+
+  // A row value 1 left by an earlier sort on the row that now comes first wins the selection.
+  auto again_owner = table_of({"3", "1", "2"});
+  ResultTable& again = *again_owner;
+  again.set_row_value(1, 1);
+  again.select_row(2);
+  sort_table(again, 2, {});
+  EXPECT_EQ(again.current_row(), 0);
+
+  auto none_owner = table_of({"2", "1"});
+  ResultTable& none = *none_owner;
+  sort_table(none, 2, {});
+  EXPECT_EQ(none.current_row(), -1);
+}
+
+TEST(ColumnSort, HeaderClicksAlternateAndMarkTheTitle) {
+  auto table_owner = table_of({"1", "3", "2"});
+  ResultTable& table = *table_owner;
+  sort_by_header_click(table, 2, "搜索人气");
+  EXPECT_EQ(table.column_title(2), "搜索人气↓");
+  EXPECT_EQ(numbers_of(table), (std::vector<int>{1, 2, 0}));
+  sort_by_header_click(table, 2, "搜索人气");
+  EXPECT_EQ(table.column_title(2), "搜索人气↑");
+  EXPECT_EQ(numbers_of(table), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(table.column_title(1), "关键词");
+
+  auto empty_owner = table_of({});
+  ResultTable& empty = *empty_owner;
+  sort_by_header_click(empty, 2, "搜索人气");
+  EXPECT_EQ(empty.column_title(2), "搜索人气↓");
+}
+
+TEST(ColumnSort, OtherKindsAndTheMapping) {
+  auto text_owner = table_of({"b", "A", "a", "连", "B"});
+  ResultTable& text = *text_owner;
+  SortOptions by_text;
+  by_text.kind = 1;
+  sort_table(text, 2, by_text);
+  EXPECT_EQ(numbers_of(text), (std::vector<int>{1, 4, 2, 0, 3}));  // A B a b 连: by GBK codes
+  auto folded_owner = table_of({"b", "A", "a", "B"});
+  ResultTable& folded = *folded_owner;
+  by_text.case_counts = false;
+  sort_table(folded, 2, by_text);
+  EXPECT_EQ(numbers_of(folded), (std::vector<int>{2, 1, 0, 3}));  // ties as the insertion leaves them
+
+  auto falses_owner = table_of({"真", "假", "x", "假"});
+  ResultTable& falses = *falses_owner;
+  SortOptions false_last;
+  false_last.kind = 3;
+  sort_table(falses, 2, false_last);
+  EXPECT_EQ(numbers_of(falses), (std::vector<int>{2, 0, 1, 3}));
+
+  auto mapped_owner = table_of({"5", "7", "6"});
+  ResultTable& mapped = *mapped_owner;
+  SortOptions mapping;
+  mapping.mapping = {"7:1", "5:99"};
+  sort_table(mapped, 2, mapping);
+  EXPECT_EQ(numbers_of(mapped), (std::vector<int>{1, 2, 0}));
+
+  auto dates_owner = table_of({"2018-1-4", "2017-12-28 10:00:00", "2018/01/03", "no date"});
+  ResultTable& dates = *dates_owner;
+  SortOptions by_date;
+  by_date.kind = 2;
+  sort_table(dates, 2, by_date);
+  EXPECT_EQ(numbers_of(dates), (std::vector<int>{3, 1, 2, 0}));
+  EXPECT_DOUBLE_EQ(date_time_days("1900-1-1"), 2);
+  EXPECT_DOUBLE_EQ(date_time_days("2018-2-30"), 0);
+}
+
+// The fast order equals the literal insertion on random tables full of ties and near-ties.
+TEST(InsertionOrder, MatchesTheLiteralInsertion) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 60; ++round) {
+    SortKeys keys;
+    std::size_t n = round < 20 ? random() % 40 : 500 + random() % 4000;
+    int distinct = 1 + static_cast<int>(random() % 12);
+    for (std::size_t i = 0; i < n; ++i) {
+      double base = static_cast<double>(random() % distinct);
+      double jitter = (random() % 3 == 0) ? (static_cast<double>(random() % 5) - 2) * 0.6e-7 : 0;
+      keys.numbers.push_back(base + jitter);
+    }
+    ASSERT_EQ(insertion_order(keys), literal_insertion_order(keys)) << "round " << round << " n " << n;
+  }
+  SortKeys texts;
+  texts.kind = SortKeys::Kind::text;
+  for (int i = 0; i < 3000; ++i) texts.texts.push_back(std::string(1, static_cast<char>('a' + random() % 5)));
+  EXPECT_EQ(insertion_order(texts), literal_insertion_order(texts));
+  SortKeys falses;
+  falses.kind = SortKeys::Kind::false_last;
+  for (int i = 0; i < 100; ++i) falses.is_false.push_back(random() % 2);
+  EXPECT_EQ(insertion_order(falses), literal_insertion_order(falses));
+}
+
+}  // namespace
+}  // namespace yanzhou

@@ -1,0 +1,103 @@
+#include "tables/result_table.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace yanzhou {
+namespace {
+
+std::unique_ptr<ResultTable> five_rows() {
+  auto owner = std::make_unique<ResultTable>(
+      "t", std::vector<TableColumn>{{"编号", 50}, {"关键词", 100}, {"搜索人气", 100}});
+  ResultTable& table = *owner;
+  for (int i = 0; i < 5; ++i) {
+    int row = table.append_row(std::to_string(table.row_count() + 1));
+    table.set_cell_text(row, 1, "词" + std::to_string(i));
+  }
+  return owner;
+}
+
+TEST(ResultTable, AppendsAndReadsRows) {
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}, {"搜索人气", 100}});
+  EXPECT_EQ(table.append_row("1"), 0);
+  EXPECT_EQ(table.cell_text(0, 0), "1");
+  EXPECT_EQ(table.cell_text(0, 2), "");  // never written
+  EXPECT_EQ(table.check_state(0), 0);
+  EXPECT_EQ(table.row_value(0), 0);
+  EXPECT_EQ(table.cell_image(0, 1), -1);
+  EXPECT_EQ(table.append_row(std::vector<std::string>{"2", "连衣裙", "1234"}), 1);
+  EXPECT_EQ(table.cell_text(1, 1), "连衣裙");
+  table.set_cell_text(1, 1, std::string(300, 'x'));  // a long cell, then a short one again
+  table.set_cell_text(1, 1, "裙");
+  EXPECT_EQ(table.cell_text(1, 1), "裙");
+  EXPECT_EQ(table.cell_text(1, 2), "1234");
+  table.set_cell_text(0, 2, "9");
+  EXPECT_EQ(table.cell_text(0, 1), "");
+  EXPECT_EQ(table.cell_text(0, 2), "9");
+  table.set_cell_image(0, 1, -5);
+  EXPECT_EQ(table.cell_image(0, 1), -1);
+  table.set_cell_image(0, 1, 3);
+  EXPECT_EQ(table.cell_image(0, 1), 3);
+  // Outside the table: reads are empty, writes do nothing.
+  EXPECT_EQ(table.cell_text(7, 0), "");
+  table.set_cell_text(7, 0, "x");
+  table.set_cell_text(0, 9, "x");
+  EXPECT_EQ(table.row_count(), 2);
+}
+
+TEST(ResultTable, DeletionsKeepNumbersAndTitles) {
+  auto table_owner = five_rows();
+  ResultTable& table = *table_owner;
+  table.select_row(4);
+  table.delete_row(2);
+  EXPECT_EQ(table.row_count(), 4);
+  EXPECT_EQ(table.cell_text(2, 0), "4");  // the former row 3 keeps its number
+  EXPECT_EQ(table.current_row(), 3);      // the selected row moved up with the others
+  table.set_column_title(2, "搜索人气↓");
+  table.delete_all_rows();
+  EXPECT_EQ(table.row_count(), 0);
+  EXPECT_EQ(table.column_count(), 3);
+  EXPECT_EQ(table.column_title(2), "搜索人气↓");
+  EXPECT_EQ(table.current_row(), -1);
+}
+
+TEST(ResultTable, ObserverHearsOfChangesAfterTheLockIsReleased) {
+  auto table_owner = five_rows();
+  ResultTable& table = *table_owner;
+  std::vector<unsigned> heard;
+  table.set_observer([&](unsigned changes) {
+    EXPECT_EQ(table.row_count() >= 0, true);  // the table can be read from the observer
+    heard.push_back(changes);
+  });
+  table.append_row("6");
+  table.set_check_state(0, 1);
+  table.delete_row(0);
+  table.set_column_width(1, 0);
+  {
+    auto locked = table.lock();
+    locked.append_row("7");
+    locked.append_row("8");
+  }
+  EXPECT_EQ(heard, (std::vector<unsigned>{kRowsAppended, kCellsChanged, kRowsReshaped, kHeaderChanged,
+                                          kRowsAppended}));
+  EXPECT_EQ(table.column_width(1), 0);
+}
+
+TEST(ResultTable, ConcurrentAppendsKeepRowsWhole) {
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}, {"值", 100}});
+  auto worker = [&](int id) {
+    for (int i = 0; i < 2000; ++i)
+      table.append_row(
+          std::vector<std::string>{std::to_string(id), "w" + std::to_string(id), std::to_string(i)});
+  };
+  std::thread a(worker, 1), b(worker, 2);
+  for (int i = 0; i < 200; ++i) table.delete_row(0);
+  a.join();
+  b.join();
+  EXPECT_EQ(table.row_count(), 3800);
+  for (int r = 0; r < table.row_count(); ++r) EXPECT_EQ("w" + table.cell_text(r, 0), table.cell_text(r, 1));
+}
+
+}  // namespace
+}  // namespace yanzhou
