@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -12,10 +13,14 @@
 #include "tables/column_sort.h"
 #include "tables/insertion_order.h"
 #include "tables/result_table.h"
+#include "tables/row_commands.h"
+#include "tables/table_export.h"
 
 namespace {
 
 using yanzhou::ResultTable;
+
+std::string percent(double value) { return std::to_string(value).append("%"); }
 
 std::unique_ptr<ResultTable> market_table(std::size_t rows) {
   std::vector<yanzhou::TableColumn> columns;
@@ -28,10 +33,10 @@ std::unique_ptr<ResultTable> market_table(std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     std::uint32_t popularity = random() % 20000;  // many ties
     locked.append_row(std::vector<std::string>{
-        std::to_string(i + 1), "连衣裙女夏" + std::to_string(i), std::to_string(popularity),
-        std::to_string(popularity * 2 + random() % 7), std::to_string(random() % 1000 / 100.0) + "%",
-        std::to_string(random() % 90) + ".5%", std::to_string(random() % 900000),
-        std::to_string(random() % 480 / 100.0), std::to_string(random() % 2000 / 100.0) + "%",
+        std::to_string(i + 1), std::string("连衣裙女夏").append(std::to_string(i)), std::to_string(popularity),
+        std::to_string(popularity * 2 + random() % 7), percent(random() % 1000 / 100.0),
+        percent(random() % 90 + 0.5), std::to_string(random() % 900000),
+        std::to_string(random() % 480 / 100.0), percent(random() % 2000 / 100.0),
         std::to_string(random() % 4000), std::to_string(random() % 300)});
   }
   return table;
@@ -82,6 +87,48 @@ void BM_LiteralInsertionOrder(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(yanzhou::literal_insertion_order(keys).data());
 }
 BENCHMARK(BM_LiteralInsertionOrder)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_TickAll(benchmark::State& state) {
+  auto table = market_table(1000000);
+  for (auto _ : state) yanzhou::tick_all(*table);
+}
+BENCHMARK(BM_TickAll)->Unit(benchmark::kMillisecond);
+
+void BM_InvertTicks(benchmark::State& state) {
+  auto table = market_table(1000000);
+  for (auto _ : state) yanzhou::invert_ticks(*table);
+}
+BENCHMARK(BM_InvertTicks)->Unit(benchmark::kMillisecond);
+
+// Every other row ticked, deleted in one pass.
+void BM_DeleteTicked(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = market_table(1000000);
+    {
+      auto locked = table->lock();
+      for (std::size_t i = 0; i < locked.rows().size(); i += 2) locked.rows()[i].check = 1;
+    }
+    state.ResumeTiming();
+    yanzhou::delete_ticked(*table);
+    state.PauseTiming();
+    table.reset();  // freeing the rows is not part of the command
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteTicked)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The text, its GB18030 form and the file.
+void BM_ExportMarketTable(benchmark::State& state) {
+  auto table = market_table(1000000);
+  std::string path = "/tmp/yanzhou-bench-export.xls";
+  for (auto _ : state) {
+    std::string error = yanzhou::write_export_file(path, yanzhou::export_text(*table));
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ExportMarketTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MarketTableMemory(benchmark::State& state) {
   for (auto _ : state) {

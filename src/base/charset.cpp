@@ -14,59 +14,6 @@ namespace {
 
 constexpr const char* kUtf16 = "UTF-16LE";
 
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(handle_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Runs the whole input through iconv. On an invalid or incomplete sequence it appends `substitute`,
-  // skips `skip` bytes and goes on: iconv's own //IGNORE does not skip reliably.
-  void run(std::string_view input, std::string_view substitute, std::size_t skip, std::string& out) {
-    out.clear();
-    out.resize(input.size() * 2 + 16);
-    char* in_ptr = const_cast<char*>(input.data());
-    std::size_t in_left = input.size();
-    std::size_t used = 0;
-    while (in_left > 0) {
-      char* out_ptr = out.data() + used;
-      std::size_t out_left = out.size() - used;
-      std::size_t rc = iconv(handle_, &in_ptr, &in_left, &out_ptr, &out_left);
-      used = out.size() - out_left;
-      if (rc != static_cast<std::size_t>(-1)) break;
-      if (errno == E2BIG) {
-        out.resize(out.size() * 2);
-        continue;
-      }
-      // EILSEQ or EINVAL: substitute and step over the offending bytes.
-      if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
-      std::memcpy(out.data() + used, substitute.data(), substitute.size());
-      used += substitute.size();
-      std::size_t step = std::min(skip, in_left);
-      in_ptr += step;
-      in_left -= step;
-      iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
-    }
-    // Flush any shift state of stateful targets.
-    for (;;) {
-      char* out_ptr = out.data() + used;
-      std::size_t out_left = out.size() - used;
-      std::size_t rc = iconv(handle_, nullptr, nullptr, &out_ptr, &out_left);
-      used = out.size() - out_left;
-      if (rc != static_cast<std::size_t>(-1) || errno != E2BIG) break;
-      out.resize(out.size() * 2);
-    }
-    out.resize(used);
-  }
-
- private:
-  iconv_t handle_;
-};
-
 bool is_utf16(const char* name) {
   return std::strcmp(name, kUtf16) == 0;
 }
@@ -80,7 +27,7 @@ bool decode_to_utf16(std::string_view input, const char* from, std::string& utf1
     utf16.assign(input);
     return true;
   }
-  Iconv decoder(kUtf16, from);
+  IconvConverter decoder(kUtf16, from);
   if (!decoder.ok()) return false;
   static constexpr char kFffdUtf16[] = {'\xFD', '\xFF'};
   if (is_utf8(from)) {
@@ -94,6 +41,54 @@ bool decode_to_utf16(std::string_view input, const char* from, std::string& utf1
 
 }  // namespace
 
+IconvConverter::IconvConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+
+IconvConverter::~IconvConverter() {
+  if (ok()) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+bool IconvConverter::ok() const { return handle_ != reinterpret_cast<void*>(-1); }
+
+// Runs the whole input through iconv. On an invalid or incomplete sequence it appends `substitute`,
+// skips `skip` bytes and goes on: iconv's own //IGNORE does not skip reliably.
+void IconvConverter::run(std::string_view input, std::string_view substitute, std::size_t skip, std::string& out) {
+  out.clear();
+  out.resize(input.size() * 2 + 16);
+  char* in_ptr = const_cast<char*>(input.data());
+  std::size_t in_left = input.size();
+  std::size_t used = 0;
+  while (in_left > 0) {
+    char* out_ptr = out.data() + used;
+    std::size_t out_left = out.size() - used;
+    std::size_t rc = iconv(static_cast<iconv_t>(handle_), &in_ptr, &in_left, &out_ptr, &out_left);
+    used = out.size() - out_left;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // EILSEQ or EINVAL: substitute and step over the offending bytes.
+    if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
+    std::memcpy(out.data() + used, substitute.data(), substitute.size());
+    used += substitute.size();
+    std::size_t step = std::min(skip, in_left);
+    in_ptr += step;
+    in_left -= step;
+    iconv(static_cast<iconv_t>(handle_), nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+  }
+  // Flush any shift state of stateful targets.
+  for (;;) {
+    char* out_ptr = out.data() + used;
+    std::size_t out_left = out.size() - used;
+    std::size_t rc = iconv(static_cast<iconv_t>(handle_), nullptr, nullptr, &out_ptr, &out_left);
+    used = out.size() - out_left;
+    if (rc != static_cast<std::size_t>(-1) || errno != E2BIG) break;
+    out.resize(out.size() * 2);
+  }
+  out.resize(used);
+}
+
+
 bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output) {
   output.clear();
   if (is_utf8(from) && is_utf8(to)) {
@@ -106,7 +101,7 @@ bool convert_charset(std::string_view input, const char* from, const char* to, s
     output = std::move(utf16);
     return true;
   }
-  Iconv encoder(to, kUtf16);
+  IconvConverter encoder(to, kUtf16);
   if (!encoder.ok()) return false;
   encoder.run(utf16, "?", 2, output);  // one '?' per UTF-16 unit the target lacks
   return true;
@@ -116,7 +111,7 @@ std::size_t gbk_length(std::string_view utf8) {
   // GBK byte length of every UTF-16 unit, worked out once through the converter.
   static const std::array<unsigned char, 0x10000> table = [] {
     std::array<unsigned char, 0x10000> t{};
-    Iconv encoder(kGbkCharset, kUtf16);
+    IconvConverter encoder(kGbkCharset, kUtf16);
     std::string out;
     for (unsigned unit = 0; unit < 0x10000; ++unit) {
       if (unit < 0x80) {

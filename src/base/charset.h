@@ -15,6 +15,22 @@ inline constexpr const char* kGbkCharset = "CP936";
 // characters missing from the target become '?'.
 bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output);
 
+// One iconv conversion, reusable for many texts. run() takes the whole input: an invalid or incomplete
+// sequence becomes `substitute` and `skip` bytes are stepped over (iconv's own //IGNORE does not skip
+// reliably).
+class IconvConverter {
+ public:
+  IconvConverter(const char* to, const char* from);
+  ~IconvConverter();
+  IconvConverter(const IconvConverter&) = delete;
+  IconvConverter& operator=(const IconvConverter&) = delete;
+  bool ok() const;
+  void run(std::string_view input, std::string_view substitute, std::size_t skip, std::string& out);
+
+ private:
+  void* handle_;
+};
+
 // Byte length of the text's GBK form (a Chinese character counts 2, a character outside GBK 1 per
 // UTF-16 unit, as its '?' does).
 std::size_t gbk_length(std::string_view utf8);

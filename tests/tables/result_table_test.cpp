@@ -92,7 +92,8 @@ TEST(ResultTable, ConcurrentAppendsKeepRowsWhole) {
           std::vector<std::string>{std::to_string(id), "w" + std::to_string(id), std::to_string(i)});
   };
   std::thread a(worker, 1), b(worker, 2);
-  for (int i = 0; i < 200; ++i) table.delete_row(0);
+  while (table.row_count() < 200) std::this_thread::yield();
+  for (int i = 0; i < 200; ++i) table.delete_row(0);  // the workers only add: each delete hits a row
   a.join();
   b.join();
   EXPECT_EQ(table.row_count(), 3800);

@@ -1,0 +1,81 @@
+#include "tables/row_commands.h"
+
+#include <algorithm>
+
+namespace yanzhou {
+namespace {
+
+template <class Change>
+void set_all_checks(ResultTable& table, Change change) {
+  auto locked = table.lock();
+  for (ResultTable::Row& row : locked.rows()) row.check = change(row.check);
+  locked.note(kCellsChanged);
+}
+
+}  // namespace
+
+void tick_all(ResultTable& table) {
+  set_all_checks(table, [](std::int8_t) { return std::int8_t{1}; });
+}
+
+void untick_all(ResultTable& table) {
+  set_all_checks(table, [](std::int8_t) { return std::int8_t{0}; });
+}
+
+void invert_ticks(ResultTable& table) {
+  set_all_checks(table, [](std::int8_t check) { return std::int8_t(check == 0 ? 1 : 0); });
+}
+
+std::string ticked_rows_text(ResultTable& table) {
+  auto locked = table.lock();
+  std::string text;
+  for (const ResultTable::Row& row : locked.rows()) {
+    if (row.check != 1) continue;
+    text += row.cells.get(1);
+    text += "\r\n";
+  }
+  return text;
+}
+
+void delete_ticked(ResultTable& table) {
+  auto locked = table.lock();
+  std::vector<ResultTable::Row>& rows = locked.rows();
+  int current = locked.current_row();
+  int new_current = -1;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].check == 1) continue;
+    if (static_cast<int>(i) == current) new_current = static_cast<int>(kept);
+    if (kept != i) rows[kept] = std::move(rows[i]);
+    ++kept;
+  }
+  if (kept == rows.size()) return;
+  rows.resize(kept);
+  locked.select_row(new_current);
+  locked.note(kRowsReshaped);
+}
+
+void RangeTicking::on_user_check(Group group, ResultTable& table, int row, int state) {
+  bool& armed = armed_[static_cast<int>(group)];
+  if (!armed || state != 1) return;
+  auto anchor = first_anchor_.find(&table);
+  if (anchor == first_anchor_.end()) {
+    first_anchor_[&table] = row;
+    return;
+  }
+  // From the first anchor down to the second, both included; a second tick above the first ticks only
+  // the first anchor's row.
+  int first = anchor->second;
+  {
+    auto locked = table.lock();
+    int n = locked.row_count();
+    for (int x = std::max(first, 0); x < n; ++x) {
+      locked.set_check_state(x, 1);
+      if (x >= row) break;
+    }
+  }
+  armed = false;
+  first_anchor_.erase(anchor);
+}
+
+}  // namespace yanzhou

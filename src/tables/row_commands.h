@@ -1,0 +1,38 @@
+#pragma once
+// The row commands of the tables' context menus, and range ticking. Each command takes the table's lock
+// for its whole run, so rows a collector appends meanwhile wait until it is done.
+
+#include <map>
+#include <string>
+
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+void tick_all(ResultTable& table);
+void untick_all(ResultTable& table);
+void invert_ticks(ResultTable& table);
+// Column 1 of every ticked row, each followed by CR LF.
+std::string ticked_rows_text(ResultTable& table);
+// Deletes the ticked rows in one pass; the others keep their order and numbers.
+void delete_ticked(ResultTable& table);
+
+// Ticking a range by two ticks of the user. Three arming flags (one shared by the market and area
+// tables), and a first and second anchor per table. Runs on the window's thread only.
+class RangeTicking {
+ public:
+  enum class Group { market_and_area, keyword_query, integration };
+
+  void arm(Group group) { armed_[static_cast<int>(group)] = true; }
+  bool armed(Group group) const { return armed_[static_cast<int>(group)]; }
+  // Forgets every anchor (when the window is first activated).
+  void reset_anchors() { first_anchor_.clear(); }
+  // The user changed the check box of `row` in `table` to `state`.
+  void on_user_check(Group group, ResultTable& table, int row, int state);
+
+ private:
+  bool armed_[3] = {false, false, false};
+  std::map<const ResultTable*, int> first_anchor_;  // absent: unset
+};
+
+}  // namespace yanzhou

@@ -1,0 +1,89 @@
+#include "tables/table_export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/charset.h"
+
+namespace yanzhou {
+
+std::string export_text(ResultTable& table) {
+  auto locked = table.lock();
+  const int columns = locked.column_count();
+  std::string text;
+  for (int c = 0; c < columns; ++c) {
+    text += locked.column_title(c);
+    text += '\t';
+  }
+  text += "\r\n";
+  for (const ResultTable::Row& row : locked.rows()) {
+    for (int c = 0; c < columns; ++c) {
+      text += row.cells.get(static_cast<std::size_t>(c));
+      text += '\t';
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string to_gb18030(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::string converted;
+  IconvConverter converter("GB18030", "UTF-8");  // one converter for every run of the text
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t ascii_end = pos;
+    while (ascii_end < utf8.size() && static_cast<unsigned char>(utf8[ascii_end]) < 0x80) ++ascii_end;
+    out.append(utf8, pos, ascii_end - pos);
+    pos = ascii_end;
+    if (pos == utf8.size()) break;
+    // A run of non-ASCII text (with the ASCII between close runs) goes through the converter.
+    std::size_t run_end = pos;
+    std::size_t ascii_gap = 0;
+    while (run_end < utf8.size() && ascii_gap < 64) {
+      ascii_gap = static_cast<unsigned char>(utf8[run_end]) < 0x80 ? ascii_gap + 1 : 0;
+      ++run_end;
+    }
+    run_end -= ascii_gap;
+    // GB18030 holds every character, so only invalid UTF-8 is replaced (by '?').
+    converter.run(utf8.substr(pos, run_end - pos), "?", 1, converted);
+    out += converted;
+    pos = run_end;
+  }
+  return out;
+}
+
+std::string write_export_file(const std::string& path, const std::string& utf8_text) {
+  namespace fs = std::filesystem;
+  std::string bytes = to_gb18030(utf8_text);
+  fs::path target(path);
+  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return "无法在该文件夹中写入文件：" + std::string(std::strerror(errno));
+  std::string error;
+  for (std::size_t written = 0; written < bytes.size() && error.empty();) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = std::strerror(errno);
+    else written += static_cast<std::size_t>(n);
+  }
+  if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+  struct stat existing {};
+  fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);  // a replaced file keeps its mode
+  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+  if (!error.empty()) {
+    ::unlink(temporary.c_str());
+    return "写入文件失败：" + error;
+  }
+  return {};
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,50 @@
+#include "tables/table_export.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace yanzhou {
+namespace {
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(TableExport, TextOfEveryColumn) {
+  ResultTable table("t", {{"编号", 50}, {"关键词", 0}, {"搜索人气↓", 100}});
+  EXPECT_EQ(export_text(table), "编号\t关键词\t搜索人气↓\t\r\n");
+  table.append_row(std::vector<std::string>{"1", "连衣裙", "12"});
+  table.append_row("2");
+  EXPECT_EQ(export_text(table), "编号\t关键词\t搜索人气↓\t\r\n1\t连衣裙\t12\t\r\n2\t\t\t\r\n");
+}
+
+TEST(TableExport, WritesGb18030AndReplacesWhole) {
+  EXPECT_EQ(to_gb18030("a连衣裙b€"), "a\xC1\xAC\xD2\xC2\xC8\xB9" "b\xA2\xE3");
+  EXPECT_EQ(to_gb18030("\xF0\x9F\x98\x80"), "\x94\x39\xFC\x36");  // outside GBK: nothing is lost
+  std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-test";
+  std::filesystem::create_directories(dir);
+  std::string path = dir + "/表.xls";
+  ASSERT_EQ(write_export_file(path, "编号\t\r\n"), "");
+  EXPECT_EQ(read_bytes(path), "\xB1\xE0\xBA\xC5\t\r\n");
+  ASSERT_EQ(write_export_file(path, "a\t\r\n"), "");
+  EXPECT_EQ(read_bytes(path), "a\t\r\n");
+  // A folder that cannot be written: a message, and the old file is still whole.
+  if (geteuid() != 0) {
+    chmod(dir.c_str(), 0500);
+    EXPECT_NE(write_export_file(path, "b\t\r\n"), "");
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(read_bytes(path), "a\t\r\n");
+  }
+  EXPECT_NE(write_export_file(dir + "/no-such-folder/x.xls", "b"), "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace yanzhou
