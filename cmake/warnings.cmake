@@ -5,3 +5,7 @@ target_compile_options(yanzhou_warnings INTERFACE -Wall -Wextra -Wpedantic -Wsha
 if(YANZHOU_WERROR)
   target_compile_options(yanzhou_warnings INTERFACE -Werror)
 endif()
+# GCC 12 reports "literal" + std::string at -O3 as an overlapping memcpy (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(yanzhou_warnings INTERFACE -Wno-restrict)
+endif()
