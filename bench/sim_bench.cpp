@@ -6,7 +6,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "support/http_client.h"
@@ -23,8 +22,7 @@ struct Setup {
   std::string ca_file, cookie, token;
 
   Setup() : sim(std::make_unique<SimProcess>()) {
-    std::stringstream mappings(sim->variable("YANZHOU_CONNECT_TO"));
-    for (std::string entry; std::getline(mappings, entry, ',');) connect_to.push_back(entry);
+    connect_to = sim->connect_to();
     ca_file = sim->variable("YANZHOU_CA_FILE");
     HttpCall login{
         "https://sycm.sim.test/login", "POST", "username=bench&password=x", {}, connect_to, ca_file};

@@ -20,7 +20,9 @@ namespace {
 
 using yanzhou::ResultTable;
 
-std::string percent(double value) { return std::to_string(value).append("%"); }
+std::string percent(double value) {
+  return std::to_string(value).append("%");
+}
 
 std::unique_ptr<ResultTable> market_table(std::size_t rows) {
   std::vector<yanzhou::TableColumn> columns;
@@ -33,9 +35,9 @@ std::unique_ptr<ResultTable> market_table(std::size_t rows) {
   for (std::size_t i = 0; i < rows; ++i) {
     std::uint32_t popularity = random() % 20000;  // many ties
     locked.append_row(std::vector<std::string>{
-        std::to_string(i + 1), std::string("连衣裙女夏").append(std::to_string(i)), std::to_string(popularity),
-        std::to_string(popularity * 2 + random() % 7), percent(random() % 1000 / 100.0),
-        percent(random() % 90 + 0.5), std::to_string(random() % 900000),
+        std::to_string(i + 1), std::string("连衣裙女夏").append(std::to_string(i)),
+        std::to_string(popularity), std::to_string(popularity * 2 + random() % 7),
+        percent(random() % 1000 / 100.0), percent(random() % 90 + 0.5), std::to_string(random() % 900000),
         std::to_string(random() % 480 / 100.0), percent(random() % 2000 / 100.0),
         std::to_string(random() % 4000), std::to_string(random() % 300)});
   }

@@ -47,11 +47,14 @@ IconvConverter::~IconvConverter() {
   if (ok()) iconv_close(static_cast<iconv_t>(handle_));
 }
 
-bool IconvConverter::ok() const { return handle_ != reinterpret_cast<void*>(-1); }
+bool IconvConverter::ok() const {
+  return handle_ != reinterpret_cast<void*>(-1);
+}
 
 // Runs the whole input through iconv. On an invalid or incomplete sequence it appends `substitute`,
 // skips `skip` bytes and goes on: iconv's own //IGNORE does not skip reliably.
-void IconvConverter::run(std::string_view input, std::string_view substitute, std::size_t skip, std::string& out) {
+void IconvConverter::run(std::string_view input, std::string_view substitute, std::size_t skip,
+                         std::string& out) {
   out.clear();
   out.resize(input.size() * 2 + 16);
   char* in_ptr = const_cast<char*>(input.data());
@@ -87,7 +90,6 @@ void IconvConverter::run(std::string_view input, std::string_view substitute, st
   }
   out.resize(used);
 }
-
 
 bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output) {
   output.clear();

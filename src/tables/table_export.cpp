@@ -71,12 +71,15 @@ std::string write_export_file(const std::string& path, const std::string& utf8_t
   for (std::size_t written = 0; written < bytes.size() && error.empty();) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = std::strerror(errno);
-    else written += static_cast<std::size_t>(n);
+    if (n <= 0)
+      error = std::strerror(errno);
+    else
+      written += static_cast<std::size_t>(n);
   }
   if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
   struct stat existing {};
-  fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);  // a replaced file keeps its mode
+  fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777
+                                                  : 0644);  // a replaced file keeps its mode
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) {

@@ -1,7 +1,5 @@
 #include "sim_client.h"
 
-#include <sstream>
-
 namespace yanzhou::testing {
 
 SimClient::SimClient(const SimProcess& sim) {
@@ -12,8 +10,7 @@ SimClient::SimClient(const SimProcess& sim) {
   notice2 = sim.variable("YANZHOU_NOTICE_HOST2");
   counter = sim.variable("YANZHOU_COUNTER_HOST");
   ca_file_ = sim.variable("YANZHOU_CA_FILE");
-  std::stringstream mappings(sim.variable("YANZHOU_CONNECT_TO"));
-  for (std::string entry; std::getline(mappings, entry, ',');) connect_to_.push_back(entry);
+  connect_to_ = sim.connect_to();
 }
 
 HttpReply SimClient::call(HttpCall call) const {

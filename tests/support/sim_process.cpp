@@ -74,6 +74,18 @@ std::string SimProcess::variable(const std::string& name) const {
   return it == variables_.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> SimProcess::connect_to() const {
+  std::vector<std::string> entries;
+  const std::string all = variable("YANZHOU_CONNECT_TO");
+  for (std::size_t start = 0; start < all.size();) {
+    std::size_t end = all.find(',', start);
+    if (end == std::string::npos) end = all.size();
+    entries.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
 int SimProcess::stop() {
   if (pid_ <= 0) return 0;
   kill(pid_, SIGTERM);

@@ -19,6 +19,8 @@ class SimProcess {
 
   const std::map<std::string, std::string>& variables() const { return variables_; }
   std::string variable(const std::string& name) const;
+  // The entries of YANZHOU_CONNECT_TO.
+  std::vector<std::string> connect_to() const;
   const std::string& state_dir() const { return state_dir_; }
   // Stops the simulator and returns its exit status (as waitpid reports it).
   int stop();

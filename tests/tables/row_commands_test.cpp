@@ -9,7 +9,8 @@ namespace {
 
 std::unique_ptr<ResultTable> table_with(int rows) {
   auto table = std::make_unique<ResultTable>("t", std::vector<TableColumn>{{"编号", 50}, {"关键词", 100}});
-  for (int i = 0; i < rows; ++i) table->append_row(std::vector<std::string>{std::to_string(i + 1), "词" + std::to_string(i)});
+  for (int i = 0; i < rows; ++i)
+    table->append_row(std::vector<std::string>{std::to_string(i + 1), "词" + std::to_string(i)});
   return table;
 }
 

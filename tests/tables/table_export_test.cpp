@@ -26,7 +26,9 @@ TEST(TableExport, TextOfEveryColumn) {
 }
 
 TEST(TableExport, WritesGb18030AndReplacesWhole) {
-  EXPECT_EQ(to_gb18030("a连衣裙b€"), "a\xC1\xAC\xD2\xC2\xC8\xB9" "b\xA2\xE3");
+  EXPECT_EQ(to_gb18030("a连衣裙b€"),
+            "a\xC1\xAC\xD2\xC2\xC8\xB9"
+            "b\xA2\xE3");
   EXPECT_EQ(to_gb18030("\xF0\x9F\x98\x80"), "\x94\x39\xFC\x36");  // outside GBK: nothing is lost
   std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-test";
   std::filesystem::create_directories(dir);

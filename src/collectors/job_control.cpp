@@ -1,0 +1,132 @@
+#include "collectors/job_control.h"
+
+#include <ctime>
+
+#include "collectors/window_model.h"
+#include "web/codecs.h"
+
+namespace yanzhou {
+
+JobControl::~JobControl() {
+  shut_down(std::chrono::milliseconds(0));
+}
+
+void JobControl::set_flag(std::atomic<int>& flag, int value) {
+  flag.store(value ? 1 : 0);
+  std::lock_guard lock(wake_mutex_);
+  wake_.notify_all();
+}
+
+void JobControl::raise_stop_marker() {
+  stop_marker_.store(true);
+}
+
+bool JobControl::running(JobKind kind) {
+  std::mutex& lock = lock_of(kind);
+  if (!lock.try_lock()) return true;
+  lock.unlock();
+  return false;
+}
+
+bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
+  auto woken = [&] { return exiting_.load() || (stop && stop->load() == 1); };
+  std::unique_lock lock(wake_mutex_);
+  return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds), woken);
+}
+
+void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop,
+                            WindowModel& window) {
+  std::string shown;
+  auto show = [&](const char* text) {
+    if (shown != text) window.set_text("提示标签", text);
+    shown = text;
+  };
+  while (pause.load() == 1 && !exiting_.load()) {
+    show("已经暂停获取");
+    if (stop.load() == 1) {
+      show("已经停止操作");
+      return;
+    }
+    // A short wait between looks; a change of any flag wakes it at once.
+    std::unique_lock lock(wake_mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(50));
+  }
+}
+
+void JobControl::start(std::function<void()> run) {
+  std::lock_guard lock(threads_mutex_);
+  if (exiting_.load()) return;
+  std::erase_if(runs_, [](Run& earlier) {
+    if (!earlier.ended->load()) return false;
+    earlier.thread.join();
+    return true;
+  });
+  ++active_runs_;
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, ended, run = std::move(run)] {
+    run();
+    ended->store(true);
+    std::lock_guard wake_lock(wake_mutex_);
+    --active_runs_;
+    wake_.notify_all();
+  });
+  runs_.push_back({std::move(thread), std::move(ended)});
+}
+
+bool JobControl::shut_down(std::chrono::milliseconds grace) {
+  exiting_.store(true);
+  {
+    std::lock_guard lock(wake_mutex_);
+    wake_.notify_all();
+  }
+  {
+    std::unique_lock lock(wake_mutex_);
+    wake_.wait_for(lock, grace, [&] { return active_runs_.load() == 0; });
+  }
+  bool all_ended = active_runs_.load() == 0;
+  std::lock_guard lock(threads_mutex_);
+  for (Run& run : runs_) {
+    if (run.ended->load()) {
+      run.thread.join();
+    } else {
+      run.thread.detach();  // the process is about to end; a run still in a request is left to it
+    }
+  }
+  runs_.clear();
+  return all_ended;
+}
+
+std::string day_text(int days_back) {
+  return day_text(days_back, std::chrono::system_clock::now());
+}
+
+std::string day_text(int days_back, std::chrono::system_clock::time_point now) {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  // Counting back on the calendar date, at noon, so daylight-saving changes cannot move the day.
+  local.tm_mday -= days_back;
+  local.tm_hour = 12;
+  local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  std::mktime(&local);
+  return std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+         std::to_string(local.tm_mday);
+}
+
+long delay_milliseconds(int choice) {
+  switch (choice) {
+    case 1:
+      return 3000;
+    case 2:
+      return 5000;
+    default:
+      return 0;
+  }
+}
+
+std::size_t record_count(const std::string& reply, const std::string& marker) {
+  return count_occurrences(reply, marker, false);
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,93 @@
+#pragma once
+// What every long run shares: the pause and stop flags of the two pausable collectors, the stop marker
+// of the remote notice, the eight job locks, sleeps that wake at once on stop or exit, and the threads
+// of the runs, so that closing the window can end them promptly.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace yanzhou {
+
+class WindowModel;
+
+enum class JobKind {
+  market,
+  related_word,
+  network,
+  area,
+  market_screening,
+  derived_screening,
+  integration,
+  order,
+};
+inline constexpr int kJobKinds = 8;
+
+class JobControl {
+ public:
+  JobControl() = default;
+  ~JobControl();
+  JobControl(const JobControl&) = delete;
+  JobControl& operator=(const JobControl&) = delete;
+
+  // The four flags, 0 or 1. Writing one wakes every sleeping run so it can look at it.
+  std::atomic<int> market_pause{0}, market_stop{0}, query_pause{0}, query_stop{0};
+  void set_flag(std::atomic<int>& flag, int value);
+
+  // The stop marker: empty until the remote notice raises it ("bwngepl"); never cleared.
+  void raise_stop_marker();
+  bool stop_marker_raised() const { return stop_marker_.load(); }
+  std::string stop_marker() const { return stop_marker_.load() ? "bwngepl" : ""; }
+
+  // The job's lock, held by a run from the end of its set-up to its end.
+  std::mutex& lock_of(JobKind kind) { return locks_[static_cast<int>(kind)]; }
+  // True while a run of this kind holds its lock.
+  bool running(JobKind kind);
+
+  // Sleeps `milliseconds`, waking early when `stop` (if given) becomes 1 or the program exits. Returns
+  // false when it woke for one of those.
+  bool sleep(long milliseconds, const std::atomic<int>* stop = nullptr);
+
+  // The pause gate: while `pause` is 1 the status label reads "已经暂停获取"; when `stop` is 1 it
+  // reads "已经停止操作" and the gate opens. The label is written only when its text changes.
+  void pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window);
+
+  // Starts a run on a thread of its own; the window never waits for it.
+  void start(std::function<void()> run);
+  // Program exit: sleeps and gates return at once; waits up to `grace` for runs to end and tells whether
+  // all did.
+  bool shut_down(std::chrono::milliseconds grace);
+  bool exiting() const { return exiting_.load(); }
+
+ private:
+  std::atomic<bool> stop_marker_{false};
+  std::atomic<bool> exiting_{false};
+  std::mutex locks_[kJobKinds];
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  std::mutex threads_mutex_;
+  struct Run {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::vector<Run> runs_;  // ended runs are joined at the next start
+  std::atomic<int> active_runs_{0};
+};
+
+// The local date `days_back` days before now, written year-month-day without leading zeros (2018-1-4).
+std::string day_text(int days_back);
+std::string day_text(int days_back, std::chrono::system_clock::time_point now);
+
+// Milliseconds of a delay choice: 0 "无延时", 1 "延时3秒", 2 "延时5秒"; none selected: 0.
+long delay_milliseconds(int choice);
+
+// Records in a reply: the marker's occurrences, letter case ignored.
+std::size_t record_count(const std::string& reply, const std::string& marker);
+
+}  // namespace yanzhou

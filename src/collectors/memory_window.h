@@ -1,0 +1,67 @@
+#pragma once
+// A window model held in memory, for tests of the logic without widgets: controls start as the main
+// window shows them, dialogs answer from a queue, and every message shown is kept.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "collectors/window_model.h"
+
+namespace yanzhou {
+
+class MemoryWindow : public WindowModel {
+ public:
+  MemoryWindow();
+
+  std::string text(const std::string& control) override;
+  void set_text(const std::string& control, const std::string& text) override;
+  int selected_index(const std::string& control) override;
+  bool is_checked(const std::string& control) override;
+  bool is_visible(const std::string& control) override;
+  void set_visible(const std::string& control, bool visible) override;
+  void set_width(const std::string& control, int width) override;
+  void select_page(const std::string& page_set, int index) override;
+  void show_message(const std::string& text) override;
+  std::optional<std::string> save_file(const std::string& folder) override;
+  std::optional<std::string> open_file(const std::string& filter) override;
+  std::optional<std::string> choose_folder(const std::string& title) override;
+  bool set_clipboard_text(const std::string& text) override;
+  void open_address(const std::string& url) override;
+  void close_window() override;
+  ResultTable& table(const std::string& name) override;
+
+  // What a test sets up or reads back.
+  void set_selected_index(const std::string& control, int index);
+  void set_checked(const std::string& control, bool checked);
+  void queue_dialog_answer(std::optional<std::string> answer);
+  std::vector<std::string> messages();
+  int width(const std::string& control);
+  int page(const std::string& page_set);
+  std::string clipboard();
+  std::vector<std::string> opened_addresses();
+  bool closed();
+  void set_clipboard_fails(bool fails);
+
+ private:
+  std::optional<std::string> next_dialog_answer();
+
+  std::mutex mutex_;
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, int> indexes_;
+  std::map<std::string, bool> checked_;
+  std::map<std::string, bool> visible_;
+  std::map<std::string, int> widths_;
+  std::map<std::string, int> pages_;
+  std::map<std::string, std::unique_ptr<ResultTable>> tables_;
+  std::deque<std::optional<std::string>> dialog_answers_;
+  std::vector<std::string> messages_;
+  std::vector<std::string> opened_;
+  std::string clipboard_;
+  bool clipboard_fails_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace yanzhou

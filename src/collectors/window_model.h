@@ -1,0 +1,44 @@
+#pragma once
+// The window as the logic sees it: controls addressed by their names (编辑框2, 提示标签, …). The Qt
+// implementation carries every call out whole on the window's thread and blocks only the calling worker;
+// MemoryWindow serves GUI-free tests.
+
+#include <optional>
+#include <string>
+
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class WindowModel {
+ public:
+  virtual ~WindowModel() = default;
+
+  // The text of an edit box or label, or the caption of a button or check box.
+  virtual std::string text(const std::string& control) = 0;
+  virtual void set_text(const std::string& control, const std::string& text) = 0;
+  // The selected item of a drop-down list, from 0; -1 when none is selected.
+  virtual int selected_index(const std::string& control) = 0;
+  virtual bool is_checked(const std::string& control) = 0;
+  virtual bool is_visible(const std::string& control) = 0;
+  virtual void set_visible(const std::string& control, bool visible) = 0;
+  virtual void set_width(const std::string& control, int width) = 0;
+  virtual void select_page(const std::string& page_set, int index) = 0;
+
+  // A message box with the caption "信息：" and an OK button; returns when the user closes it.
+  virtual void show_message(const std::string& text) = 0;
+  // The save dialog of the exports: default extension "xls", starting in `folder`, proposing the name
+  // chosen last. Empty when cancelled.
+  virtual std::optional<std::string> save_file(const std::string& folder) = 0;
+  virtual std::optional<std::string> open_file(const std::string& filter) = 0;
+  virtual std::optional<std::string> choose_folder(const std::string& title) = 0;
+  // False when the clipboard could not be written.
+  virtual bool set_clipboard_text(const std::string& text) = 0;
+  // Hands an http or https address to the desktop's browser.
+  virtual void open_address(const std::string& url) = 0;
+  virtual void close_window() = 0;
+
+  virtual ResultTable& table(const std::string& name) = 0;
+};
+
+}  // namespace yanzhou
