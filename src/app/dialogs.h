@@ -1,0 +1,30 @@
+#pragma once
+// Message boxes and file dialogs behind one small wrapper, with a hook for tests: every message shown is
+// kept, messages can be closed at once, and the next file or folder dialog can be answered in advance.
+// Without a queued answer the real dialog shows.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+namespace yanzhou {
+
+class Dialogs {
+ public:
+  // A task-modal box with the caption "信息：" and an OK button; returns when it is closed.
+  static void message(QWidget* parent, const QString& text);
+  // The save dialog of the exports: default extension "xls", starting in `folder`, proposing `last_name`.
+  static std::optional<QString> save_file(QWidget* parent, const QString& folder, const QString& last_name);
+  static std::optional<QString> open_file(QWidget* parent, const QString& filter);
+  static std::optional<QString> choose_folder(QWidget* parent, const QString& title);
+
+  // Test hooks.
+  static void close_messages_at_once(bool on);
+  static QStringList messages_shown();
+  static void forget_messages();
+  static void queue_file_answer(std::optional<QString> answer);
+};
+
+}  // namespace yanzhou

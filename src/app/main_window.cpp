@@ -1,0 +1,120 @@
+#include "app/main_window.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QTabWidget>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include "app/result_table_view.h"
+#include "app/table_actions.h"
+#include "app/window_builder.h"
+#include "app/window_spec.h"
+#include "collectors/job_control.h"
+#include "tables/table_catalog.h"
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void register_resources() {
+  Q_INIT_RESOURCE(app);
+}
+
+namespace yanzhou {
+
+MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
+    : jobs_(jobs), options_(std::move(options)), model_(*this) {
+  register_resources();
+  const WindowSpec& spec = main_window_spec();
+  setObjectName("MainWindow");
+  setWindowTitle(QString::fromStdString(spec.title));
+  setGeometry(spec.x, spec.y, spec.width, spec.height);
+  setFixedSize(spec.width, spec.height);
+  for (const TableSpec& table : table_specs()) tables_[table.name] = make_table(table);
+  build_controls(this, spec, [this](const ControlSpec& control, QWidget* parent) {
+    return make_special(control, parent);
+  });
+
+  if (auto* status = findChild<QLabel*>("提示标签")) {
+    QFont font;
+    font.setFamilies({QStringLiteral("幼圆"), QStringLiteral("YouYuan"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(20);
+    status->setFont(font);
+  }
+  table_actions_ = new TableActions(*this, model_, jobs_);
+  connect_banner();
+  connect_column_groups();
+}
+
+MainWindow::~MainWindow() {
+  // The views go before the tables they show.
+  for (auto& [name, view] : views_) delete view;
+  views_.clear();
+}
+
+QWidget* MainWindow::make_special(const ControlSpec& spec, QWidget* parent) {
+  if (spec.kind == ControlKind::table) {
+    auto* view = new ResultTableView(*tables_.at(spec.name), parent);
+    views_[spec.name] = view;
+    return view;
+  }
+  if (!options_.with_browsers) return new QWidget(parent);
+  auto* browser = new QWebEngineView(parent);
+  if (spec.name == "超文本浏览框2") {
+    browser->setUrl(options_.config.welcome_url.empty()
+                        ? QUrl("qrc:/welcome.html")
+                        : QUrl(QString::fromStdString(options_.config.welcome_url)));
+  } else {
+    browser->setUrl(QUrl("https://" + QString::fromStdString(options_.config.ad_host) + "/#!/login"));
+  }
+  return browser;
+}
+
+ResultTable& MainWindow::table(const std::string& name) {
+  return *tables_.at(name);
+}
+
+ResultTableView* MainWindow::table_view(const std::string& name) {
+  auto it = views_.find(name);
+  return it == views_.end() ? nullptr : it->second;
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    on_first_activation();
+  }
+  return QWidget::event(event);
+}
+
+void MainWindow::on_first_activation() {
+  model_.select_page("高级选择夹1", 2);  // the program always opens on the welcome page
+  table_actions_->ranges().reset_anchors();
+  // The browser emulation value of the original platform has no counterpart with this browser.
+}
+
+void MainWindow::connect_banner() {
+  const std::pair<const char*, int> buttons[] = {{"图形按钮1", 0}, {"图形按钮2", 1}, {"图形按钮3", 3}};
+  for (auto [name, page] : buttons) {
+    if (auto* button = findChild<QAbstractButton*>(name)) {
+      connect(button, &QAbstractButton::clicked, this,
+              [this, page] { model_.select_page("高级选择夹1", page); });
+    }
+  }
+}
+
+void MainWindow::connect_column_groups() {
+  // Each box shows or hides its seven columns of the keyword-query table; all four groups are filled.
+  const std::pair<const char*, int> groups[] = {{"站内", 2}, {"站外", 9}, {"pc", 16}, {"无线", 23}};
+  for (auto [name, first] : groups) {
+    if (auto* box = findChild<QCheckBox*>(name)) {
+      connect(box, &QCheckBox::clicked, this, [this, first](bool ticked) {
+        ResultTable& query = table("直通车关键词列表");
+        for (int column = first; column < first + 7; ++column)
+          query.set_column_width(column, ticked ? 120 : 0);
+      });
+    }
+  }
+}
+
+}  // namespace yanzhou

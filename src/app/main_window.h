@@ -1,0 +1,59 @@
+#pragma once
+// The main window: the banner, the four page groups, the status line and the seven result tables, built
+// from the window model. The pages' behaviour lives in classes of their own.
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/qt_window_model.h"
+#include "sessions/service_config.h"
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class JobControl;
+class ResultTableView;
+class TableActions;
+
+struct MainWindowOptions {
+  ServiceConfig config = ServiceConfig::from_environment();
+  bool with_browsers = true;  // GUI tests of the window model leave the embedded browsers out
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  MainWindow(JobControl& jobs, MainWindowOptions options = {});
+  ~MainWindow() override;
+
+  WindowModel& model() { return model_; }
+  ResultTable& table(const std::string& name);
+  ResultTableView* table_view(const std::string& name);
+  TableActions& table_actions() { return *table_actions_; }
+  JobControl& jobs() { return jobs_; }
+  const ServiceConfig& config() const { return options_.config; }
+  bool first_activation_done() const { return activated_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  QWidget* make_special(const struct ControlSpec& spec, QWidget* parent);
+  void on_first_activation();
+  void connect_banner();
+  void connect_column_groups();
+
+  JobControl& jobs_;
+  MainWindowOptions options_;
+  std::map<std::string, std::unique_ptr<ResultTable>> tables_;
+  std::map<std::string, ResultTableView*> views_;
+  QtWindowModel model_;
+  TableActions* table_actions_ = nullptr;
+  bool activated_ = false;
+};
+
+}  // namespace yanzhou

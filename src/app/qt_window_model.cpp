@@ -1,0 +1,179 @@
+#include "app/qt_window_model.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QThread>
+#include <QUrl>
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+
+namespace yanzhou {
+namespace {
+
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void QtWindowModel::on_window(const std::function<void()>& call) {
+  if (!window_) return;  // the window is gone: the program is ending
+  if (QThread::currentThread() == window_->thread()) {
+    call();
+  } else {
+    QMetaObject::invokeMethod(window_, call, Qt::BlockingQueuedConnection);
+  }
+}
+
+QWidget* QtWindowModel::control(const std::string& name) {
+  return window_ ? window_->findChild<QWidget*>(q(name)) : nullptr;
+}
+
+std::string QtWindowModel::text(const std::string& name) {
+  QString value;
+  on_window([&] {
+    QWidget* widget = control(name);
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+      value = line->text();
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+      value = edit->toPlainText().replace('\n', QStringLiteral("\r\n"));  // lines end in CR LF
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      value = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      value = button->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      value = group->title();
+    }
+  });
+  return value.toStdString();
+}
+
+void QtWindowModel::set_text(const std::string& name, const std::string& text) {
+  on_window([&] {
+    QWidget* widget = control(name);
+    QString value = q(text);
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+      line->setText(value);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+      edit->setPlainText(value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      group->setTitle(value);
+    }
+  });
+}
+
+int QtWindowModel::selected_index(const std::string& name) {
+  int index = -1;
+  on_window([&] {
+    if (auto* combo = qobject_cast<QComboBox*>(control(name))) index = combo->currentIndex();
+  });
+  return index;
+}
+
+bool QtWindowModel::is_checked(const std::string& name) {
+  bool checked = false;
+  on_window([&] {
+    if (auto* button = qobject_cast<QAbstractButton*>(control(name))) checked = button->isChecked();
+  });
+  return checked;
+}
+
+bool QtWindowModel::is_visible(const std::string& name) {
+  bool visible = false;
+  on_window([&] {
+    if (QWidget* widget = control(name)) visible = !widget->isHidden();
+  });
+  return visible;
+}
+
+void QtWindowModel::set_visible(const std::string& name, bool visible) {
+  on_window([&] {
+    if (QWidget* widget = control(name)) widget->setVisible(visible);
+  });
+}
+
+void QtWindowModel::set_width(const std::string& name, int width) {
+  on_window([&] {
+    if (QWidget* widget = control(name)) widget->resize(width, widget->height());
+  });
+}
+
+void QtWindowModel::select_page(const std::string& page_set, int index) {
+  on_window([&] {
+    if (auto* pages = qobject_cast<QTabWidget*>(control(page_set))) pages->setCurrentIndex(index);
+  });
+}
+
+void QtWindowModel::show_message(const std::string& text) {
+  on_window([&] { Dialogs::message(window_, q(text)); });
+}
+
+std::optional<std::string> QtWindowModel::save_file(const std::string& folder) {
+  std::optional<std::string> chosen;
+  on_window([&] {
+    std::optional<QString> name = Dialogs::save_file(window_, q(folder), last_save_name_);
+    if (!name) return;
+    last_save_name_ = *name;  // proposed again by the next export, from whichever table
+    chosen = name->toStdString();
+  });
+  return chosen;
+}
+
+std::optional<std::string> QtWindowModel::open_file(const std::string& filter) {
+  std::optional<std::string> chosen;
+  on_window([&] {
+    if (std::optional<QString> name = Dialogs::open_file(window_, q(filter))) chosen = name->toStdString();
+  });
+  return chosen;
+}
+
+std::optional<std::string> QtWindowModel::choose_folder(const std::string& title) {
+  std::optional<std::string> chosen;
+  on_window([&] {
+    if (std::optional<QString> folder = Dialogs::choose_folder(window_, q(title)))
+      chosen = folder->toStdString();
+  });
+  return chosen;
+}
+
+bool QtWindowModel::set_clipboard_text(const std::string& text) {
+  bool written = false;
+  on_window([&] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    clipboard->setText(q(text));
+    written = clipboard->text() == q(text);  // another program holding the clipboard leaves it unchanged
+  });
+  return written;
+}
+
+void QtWindowModel::open_address(const std::string& url) {
+  // Only web addresses: a text from outside must not open local files or programs.
+  QUrl address(q(url), QUrl::StrictMode);
+  if (!address.isValid() || (address.scheme() != "http" && address.scheme() != "https")) return;
+  on_window([&] { QDesktopServices::openUrl(address); });
+}
+
+void QtWindowModel::close_window() {
+  on_window([&] { window_->close(); });
+}
+
+ResultTable& QtWindowModel::table(const std::string& name) {
+  return window_->table(name);
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,95 @@
+#include "app/result_table_model.h"
+
+#include <QMetaObject>
+
+namespace yanzhou {
+namespace {
+
+constexpr int kRefreshMilliseconds = 100;
+
+}  // namespace
+
+ResultTableModel::ResultTableModel(ResultTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
+  shown_rows_ = table_.row_count();
+  shown_columns_ = table_.column_count();
+  timer_.setSingleShot(true);
+  timer_.setInterval(kRefreshMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, &ResultTableModel::refresh);
+  table_.set_observer([this](unsigned changes) { on_table_changed(changes); });
+}
+
+ResultTableModel::~ResultTableModel() {
+  table_.set_observer(nullptr);
+}
+
+void ResultTableModel::on_table_changed(unsigned changes) {
+  pending_.fetch_or(changes);
+  if (scheduled_.exchange(true)) return;  // a refresh is already on its way
+  QMetaObject::invokeMethod(
+      this, [this] { timer_.start(); }, Qt::QueuedConnection);
+}
+
+void ResultTableModel::refresh() {
+  scheduled_.store(false);
+  unsigned changes = pending_.exchange(0);
+  int rows = table_.row_count();
+  if (changes & kRowsReshaped) {
+    beginResetModel();
+    shown_rows_ = rows;
+    endResetModel();
+  } else {
+    if (rows > shown_rows_) {
+      beginInsertRows({}, shown_rows_, rows - 1);
+      shown_rows_ = rows;
+      endInsertRows();
+    }
+    if ((changes & kCellsChanged) && shown_rows_ > 0)
+      emit dataChanged(index(0, 0), index(shown_rows_ - 1, shown_columns_ - 1));
+  }
+  if (changes & kHeaderChanged) {
+    emit headerDataChanged(Qt::Horizontal, 0, shown_columns_ - 1);
+    emit headerChanged();
+  }
+  if (changes & kSelectionChanged) emit selectionChanged(table_.current_row());
+}
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_rows_;
+}
+
+int ResultTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_columns_;
+}
+
+QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  auto& table = const_cast<ResultTable&>(table_);
+  if (role == Qt::DisplayRole) return QString::fromStdString(table.cell_text(index.row(), index.column()));
+  if (role == Qt::CheckStateRole && index.column() == 0 && table.has_check_boxes())
+    return table.check_state(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
+  return {};
+}
+
+bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::CheckStateRole || index.column() != 0 || !table_.has_check_boxes()) return false;
+  int state = value.toInt() == Qt::Checked ? 1 : 0;
+  table_.set_check_state(index.row(), state);
+  emit dataChanged(index, index, {Qt::CheckStateRole});
+  emit userCheckChanged(index.row(), state);
+  return true;
+}
+
+Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == 0 && table_.has_check_boxes()) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Vertical) return section + 1;
+  return QString::fromStdString(const_cast<ResultTable&>(table_).column_title(section));
+}
+
+}  // namespace yanzhou

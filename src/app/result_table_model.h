@@ -1,0 +1,50 @@
+#pragma once
+// The Qt model over a ResultTable. Changes made by any thread are gathered and shown together a few
+// times per second at most, so a worker appending rows at full speed never stalls the window.
+
+#include <QAbstractTableModel>
+#include <QTimer>
+
+#include <atomic>
+
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class ResultTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ResultTableModel(ResultTable& table, QObject* parent = nullptr);
+  ~ResultTableModel() override;
+
+  ResultTable& table() { return table_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Brings the view up to date with the table now (the timer does it otherwise).
+  void refresh();
+
+ signals:
+  // The user (never the program) changed a row's check box.
+  void userCheckChanged(int row, int state);
+  void headerChanged();
+  void selectionChanged(int row);
+
+ private:
+  void on_table_changed(unsigned changes);
+
+  ResultTable& table_;
+  int shown_rows_ = 0;
+  int shown_columns_ = 0;
+  std::atomic<unsigned> pending_{0};
+  std::atomic<bool> scheduled_{false};
+  QTimer timer_;
+};
+
+}  // namespace yanzhou

@@ -1,0 +1,57 @@
+#include "app/result_table_view.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace yanzhou {
+
+ResultTableView::ResultTableView(ResultTable& table, QWidget* parent)
+    : QTableView(parent), model_(new ResultTableModel(table, this)) {
+  setModel(model_);
+  setObjectName(QString::fromStdString(table.name()));
+  setShowGrid(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(22);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setHighlightSections(false);
+  applyWidths();
+
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultTableView::headerClicked);
+  connect(model_, &ResultTableModel::userCheckChanged, this, &ResultTableView::userCheckChanged);
+  connect(model_, &ResultTableModel::headerChanged, this, &ResultTableView::applyWidths);
+  connect(model_, &ResultTableModel::selectionChanged, this, [this](int row) {
+    if (row < 0 || row >= model_->rowCount()) {
+      clearSelection();
+      return;
+    }
+    selectRow(row);
+    scrollTo(model_->index(row, 0));
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { model_->table().set_current_row_from_view(current.row()); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+    // The selection model is cleared with the reset; keep the table's current row in the view.
+    int row = model_->table().current_row();
+    if (row >= 0) selectRow(row);
+  });
+}
+
+void ResultTableView::applyWidths() {
+  ResultTable& table = model_->table();
+  for (int column = 0; column < table.column_count(); ++column) {
+    int width = table.column_width(column);
+    setColumnHidden(column, width == 0);
+    if (width > 0) setColumnWidth(column, width);
+  }
+}
+
+void ResultTableView::contextMenuEvent(QContextMenuEvent* event) {
+  emit rightClicked(event->globalPos());
+}
+
+}  // namespace yanzhou

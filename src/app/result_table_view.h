@@ -1,0 +1,34 @@
+#pragma once
+// The list control of a result table: report view with grid lines, whole-row single selection, a check
+// box per row, and the header-click, right-click and user-check events.
+
+#include <QTableView>
+
+#include "app/result_table_model.h"
+
+namespace yanzhou {
+
+class ResultTableView : public QTableView {
+  Q_OBJECT
+
+ public:
+  ResultTableView(ResultTable& table, QWidget* parent);
+
+  ResultTable& table() { return model_->table(); }
+  ResultTableModel* resultModel() { return model_; }
+  // Column widths from the table (width 0 hides a column).
+  void applyWidths();
+
+ signals:
+  void headerClicked(int column);
+  void rightClicked(const QPoint& global_position);
+  void userCheckChanged(int row, int state);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ResultTableModel* model_;
+};
+
+}  // namespace yanzhou

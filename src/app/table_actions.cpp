@@ -1,0 +1,147 @@
+#include "app/table_actions.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QStandardPaths>
+
+#include "app/main_window.h"
+#include "app/result_table_view.h"
+#include "collectors/job_control.h"
+#include "collectors/window_model.h"
+#include "tables/column_sort.h"
+#include "tables/context_menus.h"
+#include "tables/table_catalog.h"
+#include "tables/table_export.h"
+
+namespace yanzhou {
+namespace {
+
+std::optional<RangeTicking::Group> range_group(const std::string& table) {
+  if (table == "市场行情列表框" || table == "地域列表框") return RangeTicking::Group::market_and_area;
+  if (table == "直通车关键词列表") return RangeTicking::Group::keyword_query;
+  if (table == "整合列表框") return RangeTicking::Group::integration;
+  return std::nullopt;
+}
+
+void add_items(QMenu* menu, const std::vector<MenuItem>& items, const std::function<void(RowCommand)>& run) {
+  for (const MenuItem& item : items) {
+    QString text = QString::fromStdString(item.text);
+    if (!item.children.empty()) {
+      add_items(menu->addMenu(text), item.children, run);
+    } else {
+      RowCommand command = item.command;
+      menu->addAction(text, [run, command] { run(command); });
+    }
+  }
+}
+
+}  // namespace
+
+TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& jobs)
+    : QObject(&window), window_(window), model_(model), jobs_(jobs) {
+  for (const TableSpec& spec : table_specs()) {
+    if (ResultTableView* view = window_.table_view(spec.name)) connect_table(view);
+  }
+  const std::pair<const char*, const char*> exports[] = {{"生意参谋导出按钮", "市场行情列表框"},
+                                                         {"按钮2", "整合列表框"},
+                                                         {"地域导出按钮", "地域列表框"},
+                                                         {"直通车关键词数据导出", "直通车关键词列表"},
+                                                         {"直通车衍生词导出按钮", "直通车衍生词列表"}};
+  for (auto [button, table] : exports) {
+    auto* control = window_.findChild<QAbstractButton*>(button);
+    std::string name = table;
+    if (control) connect(control, &QAbstractButton::clicked, this, [this, name] { export_table(name); });
+  }
+}
+
+void TableActions::connect_table(ResultTableView* view) {
+  const std::string name = view->table().name();
+  const TableSpec* spec = table_spec(name);
+  if (spec && spec->first_sortable >= 0) {
+    connect(view, &ResultTableView::headerClicked, this, [view, spec](int column) {
+      if (column < spec->first_sortable || column > spec->last_sortable) return;
+      sort_by_header_click(view->table(), column, spec->columns[static_cast<std::size_t>(column)].title);
+    });
+  }
+  if (context_menu_of(name)) {
+    connect(view, &ResultTableView::rightClicked, this,
+            [this, view](const QPoint& position) { pop_up_menu(view, position); });
+  }
+  if (std::optional<RangeTicking::Group> group = range_group(name)) {
+    connect(view, &ResultTableView::userCheckChanged, this, [this, view, group = *group](int row, int state) {
+      ranges_.on_user_check(group, view->table(), row, state);
+    });
+  }
+}
+
+void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_position) {
+  const ContextMenu* spec = context_menu_of(view->table().name());
+  auto* menu = new QMenu(view);
+  menu->setObjectName(QString::fromStdString(spec->title));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  add_items(menu, spec->items,
+            [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
+  menu->popup(global_position + QPoint(3, 3));
+}
+
+void TableActions::run_command(int command_value, ResultTableView* view) {
+  ResultTable& table = view->table();
+  switch (static_cast<RowCommand>(command_value)) {
+    case RowCommand::none:
+      break;
+    case RowCommand::delete_all:
+      table.delete_all_rows();
+      break;
+    case RowCommand::tick_all:
+      tick_all(table);
+      break;
+    case RowCommand::untick_all:
+      untick_all(table);
+      break;
+    case RowCommand::invert:
+      invert_ticks(table);
+      break;
+    case RowCommand::delete_ticked:
+      delete_ticked(table);
+      break;
+    case RowCommand::copy_ticked:
+      model_.show_message(model_.set_clipboard_text(ticked_rows_text(table))
+                              ? "复制成功"
+                              : "复制失败：剪贴板正被其他程序占用，请稍后再试");
+      break;
+    case RowCommand::start_range:
+      if (std::optional<RangeTicking::Group> group = range_group(table.name())) ranges_.arm(*group);
+      model_.show_message("您选择列表框的选项就可以了");
+      break;
+    case RowCommand::market_pause:
+      jobs_.set_flag(jobs_.market_pause, 1);
+      break;
+    case RowCommand::market_continue:
+      jobs_.set_flag(jobs_.market_pause, 0);
+      break;
+    case RowCommand::market_stop:
+      jobs_.set_flag(jobs_.market_stop, 1);
+      break;
+    case RowCommand::query_pause:
+      jobs_.set_flag(jobs_.query_pause, 1);
+      break;
+    case RowCommand::query_continue:
+      jobs_.set_flag(jobs_.query_pause, 0);
+      break;
+    case RowCommand::query_stop:
+      jobs_.set_flag(jobs_.query_stop, 1);
+      break;
+  }
+}
+
+void TableActions::export_table(const std::string& name) {
+  ResultTable& table = window_.table(name);
+  std::string text = export_text(table);  // the rows as they are now, before the dialog opens
+  std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+  std::optional<std::string> path = model_.save_file(desktop);
+  if (!path) return;
+  std::string error = write_export_file(*path, text);
+  model_.show_message(error.empty() ? "导出成功" : "导出失败：" + error);
+}
+
+}  // namespace yanzhou
