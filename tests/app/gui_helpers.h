@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the GUI tests: a main window without browsers, and waiting for the window to catch up.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "collectors/job_control.h"
+
+namespace yanzhou::testing {
+
+struct TestWindow {
+  JobControl jobs;
+  std::unique_ptr<MainWindow> window;
+  TestWindow() {
+    MainWindowOptions options;
+    options.config = ServiceConfig{};
+    options.with_browsers = false;
+    window = std::make_unique<MainWindow>(jobs, options);
+    Dialogs::close_messages_at_once(true);
+    Dialogs::forget_messages();
+  }
+  ~TestWindow() { jobs.shut_down(std::chrono::milliseconds(2000)); }
+  MainWindow& operator*() { return *window; }
+  MainWindow* operator->() { return window.get(); }
+};
+
+// Lets the event loop run until `done` holds (up to two seconds).
+template <class Condition>
+bool wait_until(Condition done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 2000) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+}  // namespace yanzhou::testing

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <atomic>
+#include <thread>
+
+#include "app/result_table_view.h"
+#include "app/window_spec.h"
+#include "gui_helpers.h"
+#include "tables/table_catalog.h"
+
+namespace yanzhou::testing {
+namespace {
+
+// Every control of the window model stands in the window with its kind, place, text and initial state.
+TEST(MainWindowModel, EveryControlAsTheModelGivesIt) {
+  TestWindow window;
+  for (const ControlSpec& spec : main_window_spec().controls) {
+    SCOPED_TRACE(spec.name);
+    QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(spec.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(spec.x, spec.y, spec.width, spec.height));
+    EXPECT_EQ(widget->isHidden(), spec.hidden);
+    const QString text = QString::fromStdString(spec.text);
+    switch (spec.kind) {
+      case ControlKind::push_button:
+        ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
+        EXPECT_EQ(qobject_cast<QPushButton*>(widget)->text(), text);
+        break;
+      case ControlKind::picture_button:
+        EXPECT_NE(qobject_cast<QToolButton*>(widget), nullptr);
+        break;
+      case ControlKind::label:
+        ASSERT_NE(qobject_cast<QLabel*>(widget), nullptr);
+        EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), text);
+        break;
+      case ControlKind::edit:
+        EXPECT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
+        break;
+      case ControlKind::multiline_edit:
+        EXPECT_NE(qobject_cast<QPlainTextEdit*>(widget), nullptr);
+        break;
+      case ControlKind::combo: {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), static_cast<int>(spec.items.size()));
+        for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->itemText(i).toStdString(), spec.items[i]);
+        EXPECT_EQ(combo->currentIndex(), spec.selected);
+        break;
+      }
+      case ControlKind::check_box:
+        ASSERT_NE(qobject_cast<QCheckBox*>(widget), nullptr);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->isChecked(), spec.ticked);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->text(), text);
+        break;
+      case ControlKind::group_box:
+        EXPECT_EQ(qobject_cast<QGroupBox*>(widget)->title(), text);
+        break;
+      case ControlKind::table:
+        EXPECT_NE(qobject_cast<ResultTableView*>(widget), nullptr);
+        break;
+      case ControlKind::page_set: {
+        auto* pages = qobject_cast<QTabWidget*>(widget);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_EQ(pages->count(), static_cast<int>(spec.items.size()));
+        for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->tabText(i).toStdString(), spec.items[i]);
+        break;
+      }
+      case ControlKind::browser:
+      case ControlKind::picture:
+        break;
+    }
+  }
+}
+
+// Facts of the window model checked literally, so that a slip in the model's data shows.
+TEST(MainWindowModel, LiteralFacts) {
+  TestWindow window;
+  EXPECT_EQ(window->windowTitle(), "砚舟淘宝卖家工具箱");
+  EXPECT_EQ(window->size(), QSize(1295, 828));
+  auto geometry = [&](const char* name) { return window->findChild<QWidget*>(name)->geometry(); };
+  EXPECT_EQ(geometry("提示标签"), QRect(8, 749, 712, 32));
+  EXPECT_EQ(geometry("市场行情列表框"), QRect(5, 111, 1265, 507));
+  EXPECT_EQ(geometry("直通车登陆按钮"), QRect(424, 568, 352, 40));
+  EXPECT_EQ(geometry("订单标签7"), QRect(8, 219, 216, 24));
+  EXPECT_EQ(window->findChild<QLabel*>("透明标签9")->text(), "    点击隐藏");
+  EXPECT_EQ(window->findChild<QLabel*>("提示标签")->font().pixelSize(), 20);
+  EXPECT_EQ(window->findChild<QComboBox*>("组合框11")->currentText(), "50-120秒极慢");
+  EXPECT_EQ(window->findChild<QComboBox*>("组合框14")->currentText(), "延时3秒");
+  EXPECT_EQ(window->findChild<QCheckBox*>("pc")->text(), "PC");
+  EXPECT_TRUE(window->findChild<QWidget*>("筛选分组框")->isHidden());
+  EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->tabText(4), "登陆直通车");
+  // The keyword-query table: 30 columns of its four groups.
+  ResultTable& query = window->table("直通车关键词列表");
+  ASSERT_EQ(query.column_count(), 30);
+  EXPECT_EQ(query.column_title(2), "展现占比（站内）");
+  EXPECT_EQ(query.column_title(9), "展现占比（站外）");
+  EXPECT_EQ(query.column_title(29), "竞争度（无线）");
+  EXPECT_EQ(window->table("市场行情列表框").column_width(7), 200);
+  EXPECT_EQ(window->table("订单列表框").column_title(1), "旺旺id");
+}
+
+TEST(MainWindowModel, BannerAndFirstActivation) {
+  TestWindow window;
+  auto* pages = window->findChild<QTabWidget*>("高级选择夹1");
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(wait_until([&] { return window->first_activation_done(); }));
+  EXPECT_EQ(pages->currentIndex(), 2);  // the welcome page
+  QTest::mouseClick(window->findChild<QAbstractButton*>("图形按钮2"), Qt::LeftButton);
+  EXPECT_EQ(pages->currentIndex(), 1);
+  QTest::mouseClick(window->findChild<QAbstractButton*>("图形按钮3"), Qt::LeftButton);
+  EXPECT_EQ(pages->currentIndex(), 3);
+  QTest::mouseClick(window->findChild<QAbstractButton*>("图形按钮1"), Qt::LeftButton);
+  EXPECT_EQ(pages->currentIndex(), 0);
+  // A second activation leaves the chosen page.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(window.window.get(), &activate);
+  EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST(MainWindowModel, ColumnGroupBoxesHideAndShowTheirColumns) {
+  TestWindow window;
+  ResultTable& query = window->table("直通车关键词列表");
+  auto* off_site = window->findChild<QCheckBox*>("站外");
+  window->show();
+  QTest::mouseClick(off_site, Qt::LeftButton, {}, QPoint(5, off_site->height() / 2));
+  EXPECT_FALSE(off_site->isChecked());
+  for (int column = 9; column <= 15; ++column) EXPECT_EQ(query.column_width(column), 0);
+  EXPECT_EQ(query.column_width(8), 120);
+  QTest::mouseClick(off_site, Qt::LeftButton, {}, QPoint(5, off_site->height() / 2));
+  for (int column = 9; column <= 15; ++column) EXPECT_EQ(query.column_width(column), 120);
+  ASSERT_TRUE(wait_until([&] { return !window->table_view("直通车关键词列表")->isColumnHidden(9); }));
+}
+
+TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
+  TestWindow window;
+  WindowModel& model = window->model();
+  window->findChild<QPlainTextEdit*>("编辑框2")->setPlainText("连衣裙\n\n半身裙");
+  std::string read;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    read = model.text("编辑框2");
+    model.set_text("提示标签", "正在查询---连衣裙数据信息3/10");
+    model.set_text("生意参谋登陆按钮", "登录成功");
+    model.set_visible("图片框3", true);
+    model.select_page("高级选择夹4", 4);
+    done = true;
+  });
+  ASSERT_TRUE(wait_until([&] { return done.load(); }));  // the window's loop serves the worker meanwhile
+  worker.join();
+  EXPECT_EQ(read, "连衣裙\r\n\r\n半身裙");  // lines end in CR LF
+  EXPECT_EQ(window->findChild<QLabel*>("提示标签")->text(), "正在查询---连衣裙数据信息3/10");
+  EXPECT_EQ(window->findChild<QPushButton*>("生意参谋登陆按钮")->text(), "登录成功");
+  EXPECT_FALSE(window->findChild<QWidget*>("图片框3")->isHidden());
+  EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->currentIndex(), 4);
+  EXPECT_EQ(model.selected_index("组合框9"), 0);
+  EXPECT_TRUE(model.is_checked("站内"));
+}
+
+}  // namespace
+}  // namespace yanzhou::testing

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/result_table_view.h"
+#include "app/table_actions.h"
+#include "gui_helpers.h"
+
+namespace yanzhou::testing {
+namespace {
+
+void fill_market(ResultTable& table, const std::vector<std::string>& popularity) {
+  for (const std::string& value : popularity) {
+    int row = table.row_count();
+    table.append_row(std::vector<std::string>{std::to_string(row + 1), "词" + std::to_string(row), value});
+  }
+}
+
+std::vector<std::string> column(ResultTable& table, int index) {
+  std::vector<std::string> values;
+  for (int r = 0; r < table.row_count(); ++r) values.push_back(table.cell_text(r, index));
+  return values;
+}
+
+void click_header(ResultTableView* view, int section) {
+  QHeaderView* header = view->horizontalHeader();
+  int x = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+void click_check_box(ResultTableView* view, int row) {
+  QModelIndex index = view->model()->index(row, 0);
+  view->scrollTo(index);
+  QStyleOptionViewItem option;
+  option.initFrom(view);
+  option.rect = view->visualRect(index);
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Opens the table's context menu by a right click and chooses an item by its path.
+void choose(ResultTableView* view, const QStringList& path) {
+  QPoint inside(10, 10);  // near the corner: the menu fits on the screen where it is asked for
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, view->viewport()->mapToGlobal(inside));
+  QApplication::sendEvent(view->viewport(), &event);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(wait_until([&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<QMenu*>(top); candidate && candidate->isVisible()) menu = candidate;
+    }
+    return menu != nullptr;
+  }));
+  EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(inside) + QPoint(3, 3));
+  for (int level = 0; level < path.size(); ++level) {
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == path[level]) chosen = action;
+    }
+    ASSERT_NE(chosen, nullptr) << path[level].toStdString();
+    if (level + 1 < path.size()) {
+      menu = chosen->menu();
+      ASSERT_NE(menu, nullptr);
+    } else {
+      chosen->trigger();
+    }
+  }
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMenu*>(top)) top->close();
+  }
+}
+
+TEST(TableView, HeaderClicksSortBothWaysAndKeepSelectionAndTicks) {
+  TestWindow window;
+  window->show();
+  ResultTable& table = window->table("市场行情列表框");
+  ResultTableView* view = window->table_view("市场行情列表框");
+  fill_market(table, {"5", "12.5%", "1,234", "9"});
+  table.set_check_state(1, 1);
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 4; }));
+  view->selectRow(0);
+
+  click_header(view, 2);
+  ASSERT_TRUE(
+      wait_until([&] { return view->model()->headerData(2, Qt::Horizontal).toString() == "搜索人气↓"; }));
+  EXPECT_EQ(column(table, 2), (std::vector<std::string>{"12.5%", "9", "5", "1,234"}));
+  EXPECT_EQ(table.check_state(0), 1);  // the ticked row moved to the top
+  EXPECT_EQ(table.current_row(), 2);   // the selected row "5" is still selected
+  ASSERT_TRUE(wait_until([&] { return view->currentIndex().row() == 2; }));
+
+  click_header(view, 2);
+  ASSERT_TRUE(wait_until([&] { return table.column_title(2) == "搜索人气↑"; }));
+  EXPECT_EQ(column(table, 2), (std::vector<std::string>{"1,234", "5", "9", "12.5%"}));
+  click_header(view, 1);  // 关键词 does not sort
+  EXPECT_EQ(table.column_title(1), "关键词");
+  EXPECT_EQ(column(table, 2), (std::vector<std::string>{"1,234", "5", "9", "12.5%"}));
+}
+
+TEST(TableView, RowCommandsThroughTheMenus) {
+  TestWindow window;
+  window->show();
+  ResultTable& table = window->table("市场行情列表框");
+  ResultTableView* view = window->table_view("市场行情列表框");
+  fill_market(table, {"1", "2", "3", "4", "5"});
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 5; }));
+
+  choose(view, {"勾选", "全选"});
+  EXPECT_EQ(table.check_state(4), 1);
+  choose(view, {"勾选", "反选"});
+  EXPECT_EQ(table.check_state(4), 0);
+  table.set_check_state(1, 1);
+  table.set_check_state(3, 1);
+  choose(view, {"选中处理", "复制选中"});
+  EXPECT_EQ(QApplication::clipboard()->text(), "词1\r\n词3\r\n");
+  EXPECT_EQ(Dialogs::messages_shown().last(), "复制成功");
+  choose(view, {"选中处理", "删除选中"});
+  EXPECT_EQ(column(table, 0), (std::vector<std::string>{"1", "3", "5"}));
+  choose(view, {"执行操作", "暂停"});
+  EXPECT_EQ(window->jobs().market_pause.load(), 1);
+  choose(view, {"执行操作", "继续"});
+  EXPECT_EQ(window->jobs().market_pause.load(), 0);
+  choose(view, {"执行操作", "停止"});
+  EXPECT_EQ(window->jobs().market_stop.load(), 1);
+  choose(view, {"清空"});
+  EXPECT_EQ(table.row_count(), 0);
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 0; }));
+}
+
+TEST(TableView, RangeTickingByCheckBoxClicks) {
+  TestWindow window;
+  window->show();
+  ResultTable& table = window->table("地域列表框");
+  ResultTableView* view = window->table_view("地域列表框");
+  for (int i = 0; i < 10; ++i)
+    table.append_row(std::vector<std::string>{std::to_string(i + 1), "省" + std::to_string(i)});
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 10; }));
+  click_check_box(view, 1);  // a plain tick: range mode is off
+  EXPECT_EQ(table.check_state(1), 1);
+  choose(view, {"区间选中"});
+  EXPECT_EQ(Dialogs::messages_shown().last(), "您选择列表框的选项就可以了");
+  click_check_box(view, 3);
+  click_check_box(view, 3);  // untick: ignored
+  click_check_box(view, 6);
+  std::string ticks;
+  for (int r = 0; r < 10; ++r) ticks += table.check_state(r) ? '1' : '0';
+  EXPECT_EQ(ticks, "0101111000");
+}
+
+TEST(TableView, ExportWritesTheTableAsGb18030) {
+  TestWindow window;
+  ResultTable& table = window->table("直通车衍生词列表");
+  table.append_row(std::vector<std::string>{"1", "连衣裙", "12"});
+  std::string path = (std::filesystem::temp_directory_path() / "yanzhou-gui-export.xls").string();
+  Dialogs::queue_file_answer(QString::fromStdString(path));
+  QTest::mouseClick(window->findChild<QAbstractButton*>("直通车衍生词导出按钮"), Qt::LeftButton);
+  EXPECT_EQ(Dialogs::messages_shown().last(), "导出成功");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_TRUE(bytes.str().starts_with("\xB1\xE0\xBA\xC5\t"));  // 编号 in GBK
+  EXPECT_TRUE(bytes.str().ends_with("1\t\xC1\xAC\xD2\xC2\xC8\xB9\t12\t\t\t\t\t\t\r\n"));
+  // Cancelling writes nothing and shows nothing.
+  Dialogs::forget_messages();
+  Dialogs::queue_file_answer(std::nullopt);
+  QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋导出按钮"), Qt::LeftButton);
+  EXPECT_TRUE(Dialogs::messages_shown().isEmpty());
+  // A folder that does not exist: a clear message instead of success.
+  Dialogs::queue_file_answer(QString::fromStdString(path + ".missing/x.xls"));
+  QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋导出按钮"), Qt::LeftButton);
+  ASSERT_FALSE(Dialogs::messages_shown().isEmpty());
+  EXPECT_TRUE(Dialogs::messages_shown().last().startsWith("导出失败"));
+  std::filesystem::remove(path);
+}
+
+TEST(TableView, KeepsUpWithAWorkerAppendingRows) {
+  TestWindow window;
+  window->show();
+  ResultTable& table = window->table("市场行情列表框");
+  ResultTableView* view = window->table_view("市场行情列表框");
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 20000; ++i)
+      table.append_row(std::vector<std::string>{std::to_string(i + 1), "w", "1"});
+    done = true;
+  });
+  while (!done.load()) QTest::qWait(5);
+  worker.join();
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 20000; }));
+  EXPECT_EQ(view->model()->data(view->model()->index(19999, 0)).toString(), "20000");
+}
+
+}  // namespace
+}  // namespace yanzhou::testing
