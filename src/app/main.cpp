@@ -8,6 +8,7 @@
 
 #include "app/browser_setup.h"
 #include "app/main_window.h"
+#include "app/remote_notice.h"
 #include "collectors/job_control.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     yanzhou::MainWindow window(jobs);
+    // The notice is read before the window shows; it may close the window, and then the program ends.
+    if (!yanzhou::run_notice_check(window.model(), jobs, window.config())) return 0;
     window.show();
     window.activateWindow();  // also where no window manager activates it
     code = QApplication::exec();

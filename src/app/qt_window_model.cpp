@@ -16,6 +16,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "base/text.h"
 
 namespace yanzhou {
 namespace {
@@ -162,10 +163,8 @@ bool QtWindowModel::set_clipboard_text(const std::string& text) {
 }
 
 void QtWindowModel::open_address(const std::string& url) {
-  // Only web addresses: a text from outside must not open local files or programs.
-  QUrl address(q(url), QUrl::StrictMode);
-  if (!address.isValid() || (address.scheme() != "http" && address.scheme() != "https")) return;
-  on_window([&] { QDesktopServices::openUrl(address); });
+  if (!is_web_address(url)) return;  // never a local file or program
+  on_window([&] { QDesktopServices::openUrl(QUrl(q(url), QUrl::StrictMode)); });
 }
 
 void QtWindowModel::close_window() {

@@ -107,6 +107,13 @@ std::string join(const std::vector<std::string_view>& pieces, std::string_view s
   return out;
 }
 
+bool is_web_address(std::string_view text) {
+  std::size_t start = ascii_istarts_with(text, "http://") ? 7 : ascii_istarts_with(text, "https://") ? 8 : 0;
+  if (start == 0 || start >= text.size() || text[start] == '/') return false;
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
+}
+
 std::string replace_quote_placeholder(std::string_view text) {
   static constexpr std::string_view kPlaceholder = "#引号";
   std::string out;

@@ -44,6 +44,9 @@ std::vector<std::string_view> split_pieces(std::string_view text, std::string_vi
 
 std::string join(const std::vector<std::string_view>& pieces, std::string_view separator);
 
+// An "http://" or "https://" address with a host and no blank or control character.
+bool is_web_address(std::string_view text);
+
 // Replaces every "#引号" by a double quote.
 std::string replace_quote_placeholder(std::string_view text);
 
