@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include "app/browser_profile.h"
+#include "app/login_window.h"
 #include "app/result_table_view.h"
 #include "app/table_actions.h"
 #include "app/window_builder.h"
@@ -30,6 +32,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   setWindowTitle(QString::fromStdString(spec.title));
   setGeometry(spec.x, spec.y, spec.width, spec.height);
   setFixedSize(spec.width, spec.height);
+  if (options_.with_browsers) browser_profile_ = new BrowserProfile(this);
   for (const TableSpec& table : table_specs()) tables_[table.name] = make_table(table);
   build_controls(this, spec, [this](const ControlSpec& control, QWidget* parent) {
     return make_special(control, parent);
@@ -44,6 +47,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   table_actions_ = new TableActions(*this, model_, jobs_);
   connect_banner();
   connect_column_groups();
+  connect_logins();
 }
 
 MainWindow::~MainWindow() {
@@ -58,8 +62,8 @@ QWidget* MainWindow::make_special(const ControlSpec& spec, QWidget* parent) {
     views_[spec.name] = view;
     return view;
   }
-  if (!options_.with_browsers) return new QWidget(parent);
-  auto* browser = new QWebEngineView(parent);
+  if (!browser_profile_) return new QWidget(parent);
+  QWebEngineView* browser = browser_profile_->make_view(parent);
   if (spec.name == "超文本浏览框2") {
     browser->setUrl(options_.config.welcome_url.empty()
                         ? QUrl("qrc:/welcome.html")
@@ -115,6 +119,22 @@ void MainWindow::connect_column_groups() {
       });
     }
   }
+}
+
+CookieStore& MainWindow::cookie_store() {
+  if (browser_profile_) return browser_profile_->cookies();
+  return memory_cookies_;
+}
+
+void MainWindow::open_login_window() {
+  auto* login = new LoginWindow(*this, browser_profile_);
+  login->setAttribute(Qt::WA_DeleteOnClose);
+  login->open();  // modal over the main window; each opening starts anew
+}
+
+void MainWindow::connect_logins() {
+  if (auto* button = findChild<QAbstractButton*>("生意参谋登陆按钮"))
+    connect(button, &QAbstractButton::clicked, this, &MainWindow::open_login_window);
 }
 
 }  // namespace yanzhou

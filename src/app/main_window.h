@@ -10,10 +10,13 @@
 
 #include "app/qt_window_model.h"
 #include "sessions/service_config.h"
+#include "sessions/session_texts.h"
 #include "tables/result_table.h"
+#include "web/memory_cookie_store.h"
 
 namespace yanzhou {
 
+class BrowserProfile;
 class JobControl;
 class ResultTableView;
 class TableActions;
@@ -37,6 +40,11 @@ class MainWindow : public QWidget {
   JobControl& jobs() { return jobs_; }
   const ServiceConfig& config() const { return options_.config; }
   bool first_activation_done() const { return activated_; }
+  // The browser's cookie store (an in-memory one when the window has no browsers).
+  CookieStore& cookie_store();
+  SessionTexts& sessions() { return sessions_; }
+  // Opens the Business Advisor login window over this one.
+  void open_login_window();
 
  protected:
   bool event(QEvent* event) override;
@@ -46,12 +54,16 @@ class MainWindow : public QWidget {
   void on_first_activation();
   void connect_banner();
   void connect_column_groups();
+  void connect_logins();
 
   JobControl& jobs_;
   MainWindowOptions options_;
   std::map<std::string, std::unique_ptr<ResultTable>> tables_;
   std::map<std::string, ResultTableView*> views_;
   QtWindowModel model_;
+  BrowserProfile* browser_profile_ = nullptr;
+  MemoryCookieStore memory_cookies_;
+  SessionTexts sessions_;
   TableActions* table_actions_ = nullptr;
   bool activated_ = false;
 };

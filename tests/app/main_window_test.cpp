@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/browser_cookie_store.h"
 #include "app/result_table_view.h"
 #include "app/window_spec.h"
 #include "gui_helpers.h"
@@ -166,6 +168,45 @@ TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
   EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->currentIndex(), 4);
   EXPECT_EQ(model.selected_index("组合框9"), 0);
   EXPECT_TRUE(model.is_checked("站内"));
+}
+
+TEST(LoginWindow, OpensOverTheMainWindowAsTheModelGivesIt) {
+  TestWindow window;
+  window->show();
+  QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋登陆按钮"), Qt::LeftButton);
+  QDialog* login = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (login = window->findChild<QDialog*>("LoginWindow")) != nullptr; }));
+  EXPECT_TRUE(login->isModal());
+  EXPECT_EQ(login->size(), QSize(888, 433));
+  EXPECT_EQ(login->findChild<QWidget*>("超文本浏览框1")->geometry(), QRect(-352, -96, 1224, 440));
+  auto* confirm = login->findChild<QPushButton*>("按钮1");
+  EXPECT_EQ(confirm->text(), "确认登录以后点我");
+  EXPECT_EQ(confirm->geometry(), QRect(281, 353, 312, 40));
+  // Confirming without a login: the message, and the window stays open.
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::messages_shown().last(), "登录失败 请重新登录");
+  EXPECT_TRUE(login->isVisible());
+  login->close();
+}
+
+TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
+  BrowserCookieStore store(nullptr);
+  QNetworkCookie session("cookie2", "abc");
+  session.setDomain(".sim.test");
+  session.setPath("/");
+  session.setHttpOnly(true);
+  QNetworkCookie host_only("nick", "a");
+  host_only.setDomain("sycm.sim.test");
+  host_only.setPath("/");
+  store.on_cookie_added(session);
+  store.on_cookie_added(host_only);
+  EXPECT_EQ(store.cookies_for("http://sycm-mq.sim.test/", true), "cookie2=abc");
+  EXPECT_EQ(store.cookies_for("http://sycm.sim.test/", true), "cookie2=abc; nick=a");
+  EXPECT_EQ(store.cookies_for("http://sycm.sim.test/", false), "nick=a");
+  store.on_cookie_removed(session);
+  EXPECT_EQ(store.cookies_for("http://sycm-mq.sim.test/", true), "");
+  store.set_cookie("http://sim.test", " token", "t");  // a written cookie is read back at once
+  EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), "token=t");
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#include "app/login_window.h"
+
+#include <QPushButton>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include "app/browser_profile.h"
+#include "app/main_window.h"
+#include "app/window_builder.h"
+#include "app/window_spec.h"
+#include "sessions/advisor_session.h"
+
+namespace yanzhou {
+
+LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
+    : QDialog(&main_window), main_window_(main_window) {
+  const WindowSpec& spec = login_window_spec();
+  setObjectName("LoginWindow");
+  setWindowTitle(QString::fromStdString(spec.title));
+  setGeometry(spec.x, spec.y, spec.width, spec.height);
+  setFixedSize(spec.width, spec.height);
+  setModal(true);
+  build_controls(this, spec, [&](const ControlSpec&, QWidget* parent) -> QWidget* {
+    if (!profile) return new QWidget(parent);
+    QWebEngineView* view = profile->make_view(parent);
+    view->setUrl(QUrl("https://" + QString::fromStdString(main_window.config().advisor_host)));
+    return view;
+  });
+  connect(findChild<QPushButton*>("按钮1"), &QPushButton::clicked, this, &LoginWindow::confirm);
+}
+
+void LoginWindow::confirm() {
+  if (confirm_advisor_login(main_window_.model(), main_window_.cookie_store(), main_window_.sessions(),
+                            main_window_.config()))
+    close();
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,26 @@
+#include "sessions/advisor_session.h"
+
+#include "web/codecs.h"
+#include "web/fetch_page.h"
+
+namespace yanzhou {
+
+bool confirm_advisor_login(WindowModel& window, const CookieStore& store, SessionTexts& session,
+                           const ServiceConfig& config) {
+  session.advisor_cookie.set(read_browser_cookies(store, config.advisor_host + "/portal/home.htm"));
+  FetchPageCall call;
+  call.url = "https://" + config.advisor_host + "/portal/home.htm";
+  call.cookie = session.advisor_cookie.get();
+  std::string page = fetch_page(call);
+  session.advisor_cookie.set(*call.cookie);  // with the reply's cookies merged in
+  if (text_between(page, "loginUserId=", ";").empty()) {
+    window.show_message("登录失败 请重新登录");
+    return false;
+  }
+  session.advisor_token.set(text_between(page, "Token", ";"));
+  window.show_message("登录成功");
+  window.set_text("生意参谋登陆按钮", "登录成功");
+  return true;
+}
+
+}  // namespace yanzhou

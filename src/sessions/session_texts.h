@@ -1,0 +1,33 @@
+#pragma once
+// The process-wide session texts of the two logins. Several workers read and rewrite them at once, so
+// every read and rewrite is one locked step.
+
+#include <mutex>
+#include <string>
+
+namespace yanzhou {
+
+class SessionText {
+ public:
+  std::string get() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+  void set(std::string text) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+struct SessionTexts {
+  SessionText advisor_cookie;
+  SessionText advisor_token;
+  SessionText ad_cookie;
+  SessionText ad_token;
+};
+
+}  // namespace yanzhou
