@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 
 #include "app/browser_profile.h"
+#include "app/browser_setup.h"
 #include "app/login_window.h"
 #include "app/result_table_view.h"
 #include "app/table_actions.h"
@@ -93,8 +94,8 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::on_first_activation() {
   model_.select_page("高级选择夹1", 2);  // the program always opens on the welcome page
+  write_browser_emulation_value();       // a Windows build only
   table_actions_->ranges().reset_anchors();
-  // The browser emulation value of the original platform has no counterpart with this browser.
 }
 
 void MainWindow::connect_banner() {

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 
 namespace yanzhou {
 
@@ -48,6 +49,17 @@ void ResultTableView::applyWidths() {
     setColumnHidden(column, width == 0);
     if (width > 0) setColumnWidth(column, width);
   }
+}
+
+void ResultTableView::keyPressEvent(QKeyEvent* event) {
+  QModelIndex current = currentIndex();
+  if (event->key() == Qt::Key_Space && current.isValid() && model_->table().has_check_boxes()) {
+    QModelIndex box = model_->index(current.row(), 0);
+    bool ticked = model_->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
+    model_->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);  // counts as the user's
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void ResultTableView::contextMenuEvent(QContextMenuEvent* event) {

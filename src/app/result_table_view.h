@@ -26,6 +26,8 @@ class ResultTableView : public QTableView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The space bar toggles the check box of the current row, whichever cell of it has the focus.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ResultTableModel* model_;

@@ -73,6 +73,19 @@ void JobControl::start(std::function<void()> run) {
   runs_.push_back({std::move(thread), std::move(ended)});
 }
 
+bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void()> run) {
+  std::atomic<bool>& going = going_[static_cast<int>(kind)];
+  if (going.exchange(true)) {
+    window.show_message("该任务正在运行，请等它结束后再开始");
+    return false;
+  }
+  start([&going, run = std::move(run)] {
+    run();
+    going.store(false);
+  });
+  return true;
+}
+
 bool JobControl::shut_down(std::chrono::milliseconds grace) {
   exiting_.store(true);
   {

@@ -60,6 +60,9 @@ class JobControl {
 
   // Starts a run on a thread of its own; the window never waits for it.
   void start(std::function<void()> run);
+  // Starts a run of `kind` unless one is going (from its start to its end): then the user is told so
+  // and nothing starts. Returns whether it started.
+  bool start_job(JobKind kind, WindowModel& window, std::function<void()> run);
   // Program exit: sleeps and gates return at once; waits up to `grace` for runs to end and tells whether
   // all did.
   bool shut_down(std::chrono::milliseconds grace);
@@ -69,6 +72,7 @@ class JobControl {
   std::atomic<bool> stop_marker_{false};
   std::atomic<bool> exiting_{false};
   std::mutex locks_[kJobKinds];
+  std::atomic<bool> going_[kJobKinds] = {};
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   std::mutex threads_mutex_;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/browser_cookie_store.h"
+#include "app/browser_setup.h"
 #include "app/result_table_view.h"
 #include "app/window_spec.h"
 #include "gui_helpers.h"
@@ -207,6 +208,12 @@ TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
   EXPECT_EQ(store.cookies_for("http://sycm-mq.sim.test/", true), "");
   store.set_cookie("http://sim.test", " token", "t");  // a written cookie is read back at once
   EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), "token=t");
+}
+
+TEST(BrowserSetup, HostMappingsBecomeResolverRules) {
+  EXPECT_EQ(host_resolver_rules("a.test:443:127.0.0.1:18443, b.test:80:127.0.0.1:18080,bad"),
+            "MAP a.test:443 127.0.0.1:18443, MAP b.test:80 127.0.0.1:18080");
+  EXPECT_EQ(host_resolver_rules(""), "");
 }
 
 }  // namespace

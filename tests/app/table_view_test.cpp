@@ -155,6 +155,11 @@ TEST(TableView, RangeTickingByCheckBoxClicks) {
   std::string ticks;
   for (int r = 0; r < 10; ++r) ticks += table.check_state(r) ? '1' : '0';
   EXPECT_EQ(ticks, "0101111000");
+  // The space bar on a row toggles its box as a click does.
+  view->setFocus();
+  view->setCurrentIndex(view->model()->index(8, 3));
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(table.check_state(8), 1);
 }
 
 TEST(TableView, ExportWritesTheTableAsGb18030) {

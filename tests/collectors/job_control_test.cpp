@@ -99,6 +99,26 @@ TEST(JobControl, JobLocksAndTwoJobsAtOnce) {
   EXPECT_TRUE(jobs.shut_down(2s));
 }
 
+TEST(JobControl, ASecondStartOfTheSameJobIsRefused) {
+  JobControl jobs;
+  MemoryWindow window;
+  std::atomic<bool> release{false};
+  std::atomic<int> runs{0};
+  auto run = [&] {
+    ++runs;
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+  };
+  EXPECT_TRUE(jobs.start_job(JobKind::market, window, run));
+  EXPECT_FALSE(jobs.start_job(JobKind::market, window, run));
+  EXPECT_EQ(window.messages(), std::vector<std::string>{"该任务正在运行，请等它结束后再开始"});
+  EXPECT_TRUE(jobs.start_job(JobKind::area, window, run));  // another job may run beside it
+  release = true;
+  // Once the run has ended, the job starts again.
+  ASSERT_TRUE(eventually([&] { return jobs.start_job(JobKind::market, window, [] {}); }));
+  EXPECT_TRUE(jobs.shut_down(2s));
+  EXPECT_GE(runs.load(), 2);
+}
+
 TEST(JobControl, StopMarker) {
   JobControl jobs;
   EXPECT_EQ(jobs.stop_marker(), "");
