@@ -12,6 +12,7 @@
 #include "app/browser_setup.h"
 #include "app/login_window.h"
 #include "app/result_table_view.h"
+#include "app/screening_panel.h"
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_spec.h"
@@ -45,7 +46,9 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
     font.setPixelSize(20);
     status->setFont(font);
   }
+  model_.watch_edit_boxes();
   table_actions_ = new TableActions(*this, model_, jobs_);
+  new ScreeningPanel(*this);
   connect_banner();
   connect_column_groups();
   connect_logins();

@@ -41,6 +41,10 @@ QWidget* QtWindowModel::control(const std::string& name) {
 }
 
 std::string QtWindowModel::text(const std::string& name) {
+  if (auto edit = edits_.find(name); edit != edits_.end()) {
+    std::lock_guard lock(edit->second->mutex);
+    return edit->second->text;
+  }
   QString value;
   on_window([&] {
     QWidget* widget = control(name);
@@ -75,6 +79,39 @@ void QtWindowModel::set_text(const std::string& name, const std::string& text) {
       group->setTitle(value);
     }
   });
+}
+
+std::uint64_t QtWindowModel::text_generation(const std::string& control) {
+  auto it = edits_.find(control);
+  return it == edits_.end() ? 0 : it->second->generation.load();
+}
+
+void QtWindowModel::watch_edit_boxes() {
+  for (QLineEdit* line : window_->findChildren<QLineEdit*>()) {
+    auto& entry = edits_[line->objectName().toStdString()];
+    entry = std::make_unique<EditText>();
+    EditText* raw = entry.get();
+    auto update = [raw, line] {
+      std::lock_guard lock(raw->mutex);
+      raw->text = line->text().toStdString();
+      ++raw->generation;
+    };
+    update();
+    QObject::connect(line, &QLineEdit::textChanged, line, update);
+  }
+  for (QPlainTextEdit* edit : window_->findChildren<QPlainTextEdit*>()) {
+    auto& entry = edits_[edit->objectName().toStdString()];
+    entry = std::make_unique<EditText>();
+    EditText* raw = entry.get();
+    auto update = [raw, edit] {
+      std::lock_guard lock(raw->mutex);
+      raw->text =
+          edit->toPlainText().replace('\n', QStringLiteral("\r\n")).toStdString();  // lines end in CR LF
+      ++raw->generation;
+    };
+    update();
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, update);
+  }
 }
 
 int QtWindowModel::selected_index(const std::string& name) {

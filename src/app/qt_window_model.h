@@ -5,7 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "collectors/window_model.h"
 
@@ -19,6 +24,9 @@ class QtWindowModel : public WindowModel {
 
   std::string text(const std::string& control) override;
   void set_text(const std::string& control, const std::string& text) override;
+  std::uint64_t text_generation(const std::string& control) override;
+  // Counts the edits of every edit box from now on (called once the window's controls exist).
+  void watch_edit_boxes();
   int selected_index(const std::string& control) override;
   bool is_checked(const std::string& control) override;
   bool is_visible(const std::string& control) override;
@@ -39,6 +47,14 @@ class QtWindowModel : public WindowModel {
   QWidget* control(const std::string& name);
 
   QPointer<MainWindow> window_;
+  // The edit boxes' texts as the window last showed them, so a worker reads them without waiting for the
+  // window's thread (a worker may hold a table's lock that the window needs). Fixed after watch.
+  struct EditText {
+    std::atomic<std::uint64_t> generation{0};
+    std::mutex mutex;
+    std::string text;
+  };
+  std::map<std::string, std::unique_ptr<EditText>> edits_;
   QString last_save_name_;
 };
 

@@ -26,8 +26,9 @@ enum class JobKind {
   derived_screening,
   integration,
   order,
+  derived_dedupe,  // takes no lock; its kind only keeps two runs from overlapping
 };
-inline constexpr int kJobKinds = 8;
+inline constexpr int kJobKinds = 9;
 
 class JobControl {
  public:

@@ -29,6 +29,12 @@ std::string MemoryWindow::text(const std::string& control) {
 void MemoryWindow::set_text(const std::string& control, const std::string& text) {
   std::lock_guard lock(mutex_);
   texts_[control] = text;
+  ++generations_[control];
+}
+
+std::uint64_t MemoryWindow::text_generation(const std::string& control) {
+  std::lock_guard lock(mutex_);
+  return generations_[control];
 }
 
 int MemoryWindow::selected_index(const std::string& control) {

@@ -18,6 +18,7 @@ class MemoryWindow : public WindowModel {
 
   std::string text(const std::string& control) override;
   void set_text(const std::string& control, const std::string& text) override;
+  std::uint64_t text_generation(const std::string& control) override;
   int selected_index(const std::string& control) override;
   bool is_checked(const std::string& control) override;
   bool is_visible(const std::string& control) override;
@@ -50,6 +51,7 @@ class MemoryWindow : public WindowModel {
 
   std::mutex mutex_;
   std::map<std::string, std::string> texts_;
+  std::map<std::string, std::uint64_t> generations_;
   std::map<std::string, int> indexes_;
   std::map<std::string, bool> checked_;
   std::map<std::string, bool> visible_;

@@ -3,6 +3,7 @@
 // implementation carries every call out whole on the window's thread and blocks only the calling worker;
 // MemoryWindow serves GUI-free tests.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@ class WindowModel {
   // The text of an edit box or label, or the caption of a button or check box.
   virtual std::string text(const std::string& control) = 0;
   virtual void set_text(const std::string& control, const std::string& text) = 0;
+  // A number that changes whenever the text of an edit box changes: a long run re-reads a box only when
+  // it moved, without asking the window for every row.
+  virtual std::uint64_t text_generation(const std::string& control) = 0;
   // The selected item of a drop-down list, from 0; -1 when none is selected.
   virtual int selected_index(const std::string& control) = 0;
   virtual bool is_checked(const std::string& control) = 0;

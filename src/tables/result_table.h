@@ -2,7 +2,8 @@
 // The store behind every result list: titled columns, rows of texts, a check state, a row value and cell
 // images per row, and the current row. Every operation is atomic; a command that must see a consistent
 // table (sort, row commands, screenings, export) takes the lock for its whole run through lock().
-// Observers hear of changes after the lock is released, so a view can coalesce them.
+// Observers hear of changes after the lock is released, so a view can coalesce them. A run that holds the
+// lock never waits for the window's thread meanwhile: the window's view reads the table.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,131 @@
+// Screening a million rows: the market thresholds with a delete list, "去重" of derived words (with the
+// literal substring rule as reference up to 20,000 rows) and "筛选" with a 100-word list.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "screening/derived_words.h"
+#include "screening/market_screening.h"
+#include "sim/market_data.h"
+
+namespace {
+
+using yanzhou::ResultTable;
+
+// Derived words as the ad platform gives them: the related words of many bid words, overlapping a lot.
+std::vector<std::string> derived_words(std::size_t count) {
+  static const char* const kBids[] = {"连衣裙", "半身裙", "T恤",  "衬衫", "牛仔裤",
+                                      "卫衣",   "外套",   "毛衣", "风衣", "短裤"};
+  std::vector<std::string> words;
+  words.reserve(count);
+  std::mt19937 random(3);
+  for (int round = 0; words.size() < count; ++round) {
+    std::string bid = std::string(kBids[round % 10]) + (round >= 10 ? std::to_string(round) : "");
+    for (std::string& word : yanzhou::sim::related_words(bid, 200)) {
+      if (words.size() == count) break;
+      words.push_back(std::move(word));
+    }
+  }
+  std::shuffle(words.begin(), words.end(), random);
+  return words;
+}
+
+std::unique_ptr<ResultTable> derived_table(const std::vector<std::string>& words) {
+  auto table = std::make_unique<ResultTable>(
+      "直通车衍生词列表", std::vector<yanzhou::TableColumn>{{"编号", 50}, {"关键词", 100}});
+  auto locked = table->lock();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    locked.append_row(std::vector<std::string>{std::to_string(i + 1), words[i]});
+  return table;
+}
+
+void BM_MarketScreening(benchmark::State& state) {
+  std::vector<std::string> words = derived_words(1000000);
+  std::mt19937 random(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = std::make_unique<ResultTable>("市场行情列表框", std::vector<yanzhou::TableColumn>(11));
+    {
+      auto locked = table->lock();
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        std::vector<std::string> cells(11);
+        cells[0] = std::to_string(i + 1);
+        cells[1] = words[i];
+        cells[2] = std::to_string(random() % 20000);
+        cells[7] = std::to_string(random() % 500 / 100.0);
+        cells[8] = std::to_string(random() % 2000 / 100.0).append("%");
+        locked.append_row(cells);
+      }
+    }
+    yanzhou::MarketLimits limits;
+    limits.min_rate = 2;
+    limits.min_popularity = 300;
+    limits.highest_price = 4;
+    limits.shortest = 4;
+    limits.longest = 30;
+    limits.delete_words = {"男", "童", "孕妇", "大码", "", "二手", "包邮", "批发", "定制", "样品"};
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(yanzhou::screen_market_rows(*table, limits));
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MarketScreening)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Dedupe(benchmark::State& state) {
+  std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));
+  std::size_t removed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = derived_table(words);
+    state.ResumeTiming();
+    removed = static_cast<std::size_t>(yanzhou::dedupe_derived_words(*table).removed);
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.counters["removed"] = static_cast<double>(removed);
+}
+BENCHMARK(BM_Dedupe)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DedupeLiteral(benchmark::State& state) {
+  std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::literal_dedupe_removals(words));
+}
+BENCHMARK(BM_DedupeLiteral)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DedupeRemovalsOnly(benchmark::State& state) {
+  std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::dedupe_removals(words));
+}
+BENCHMARK(BM_DedupeRemovalsOnly)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DerivedScreening(benchmark::State& state) {
+  std::vector<std::string> words = derived_words(1000000);
+  std::vector<std::string> list;
+  for (int i = 0; i < 100; ++i) list.push_back("词" + std::to_string(i) + (i % 2 ? "款" : ""));
+  list[7] = "男";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = derived_table(words);
+    state.ResumeTiming();
+    bool first = true;
+    yanzhou::screen_derived_words(*table, [&]() -> std::optional<std::vector<std::string>> {
+      if (!first) return std::nullopt;
+      first = false;
+      return list;
+    });
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DerivedScreening)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+#include "screening/market_screening.h"
+
+#include "base/charset.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "collectors/job_control.h"
+#include "collectors/window_model.h"
+#include "screening/renumber.h"
+#include "screening/word_matcher.h"
+
+namespace yanzhou {
+namespace {
+
+double limit(WindowModel& window, const char* box, double empty_value) {
+  std::string text = window.text(box);
+  return text.empty() ? empty_value : read_number(text);
+}
+
+bool outside(const ResultTable::Row& row, const MarketLimits& limits, const WordMatcher& words) {
+  double rate = read_number(row.cells.get(8));
+  double popularity = read_number(row.cells.get(2));
+  double price = read_number(row.cells.get(7));
+  double length = static_cast<double>(gbk_length(row.cells.get(1)));
+  if (rate < limits.min_rate - kTolerance) return true;
+  if (popularity < limits.min_popularity - kTolerance) return true;
+  if (price < limits.lowest_price - kTolerance || price > limits.highest_price + kTolerance) return true;
+  if (length < limits.shortest || length > limits.longest) return true;
+  return words.contains_any(row.cells.get(1));
+}
+
+}  // namespace
+
+MarketLimits read_market_limits(WindowModel& window) {
+  MarketLimits limits;
+  limits.min_rate = limit(window, "编辑框3", 0);
+  limits.min_popularity = limit(window, "编辑框4", 0);
+  limits.lowest_price = limit(window, "编辑框1", 0);
+  limits.highest_price = limit(window, "编辑框5", 100000);
+  limits.shortest = cut_to_whole(limit(window, "编辑框6", 0));
+  limits.longest = cut_to_whole(limit(window, "编辑框7", 100000));
+  limits.delete_words = split_lines(window.text("编辑框8"));
+  return limits;
+}
+
+std::size_t screen_market_rows(ResultTable& table, const MarketLimits& limits) {
+  WordMatcher words(limits.delete_words);
+  auto locked = table.lock();
+  std::vector<ResultTable::Row>& rows = locked.rows();
+  int current = locked.current_row();
+  int new_current = -1;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (outside(rows[i], limits, words)) continue;
+    if (static_cast<int>(i) == current) new_current = static_cast<int>(kept);
+    if (kept != i) rows[kept] = std::move(rows[i]);
+    ++kept;
+  }
+  std::size_t deleted = rows.size() - kept;
+  rows.resize(kept);
+  renumber_rows(locked);
+  if (deleted) locked.select_row(new_current);
+  locked.note(kRowsReshaped);
+  return deleted;
+}
+
+std::size_t tick_by_word_list(ResultTable& table, const std::vector<std::string>& words) {
+  WordMatcher matcher(words);
+  auto locked = table.lock();
+  std::size_t ticked = 0;
+  for (ResultTable::Row& row : locked.rows()) {
+    if (!matcher.contains_any(row.cells.get(1))) continue;
+    row.check = 1;
+    ++ticked;
+  }
+  locked.note(kCellsChanged);
+  return ticked;
+}
+
+void start_market_screening(WindowModel& window, JobControl& jobs) {
+  ResultTable& table = window.table("市场行情列表框");
+  if (table.row_count() == 0) {
+    window.show_message("没有数据 请先搜索数据");
+    return;
+  }
+  jobs.start([&window, &jobs, &table] {
+    {
+      std::lock_guard lock(jobs.lock_of(JobKind::market_screening));
+      screen_market_rows(table, read_market_limits(window));  // the limits as they are once the lock is held
+    }
+    window.show_message("筛选完成");
+  });
+}
+
+}  // namespace yanzhou

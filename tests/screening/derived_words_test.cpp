@@ -1,0 +1,108 @@
+#include "screening/derived_words.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "collectors/job_control.h"
+#include "collectors/memory_window.h"
+
+namespace yanzhou {
+namespace {
+
+void fill(ResultTable& table, const std::vector<std::string>& words) {
+  for (const std::string& word : words)
+    table.append_row(std::vector<std::string>{std::to_string(table.row_count() + 1), word});
+}
+
+std::vector<std::string> keywords(ResultTable& table) {
+  std::vector<std::string> result;
+  for (int r = 0; r < table.row_count(); ++r) result.push_back(table.cell_text(r, 1));
+  return result;
+}
+
+TEST(DerivedDedupe, RemovesRepeatsAndPartsOfEarlierWords) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {{"连衣裙女", "连衣裙", "连衣裙女", "半身裙"}, {"连衣裙女", "半身裙"}},
+      {{"连衣裙", "连衣裙女"}, {"连衣裙", "连衣裙女"}},
+      {{"裙", "", "女"}, {"裙", "女"}},  // an empty keyword after the first row goes
+      {{"", "a", ""}, {"", "a"}},
+      {{"a\r\nb", "\r\nb", "\nb\r", "b"}, {"a\r\nb"}},  // line breaks match across kept words
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dedupe_removals(c.words), literal_dedupe_removals(c.words));
+    ResultTable table("t", {{"编号", 50}, {"关键词", 100}});
+    fill(table, c.words);
+    DedupeResult result = dedupe_derived_words(table);
+    EXPECT_EQ(keywords(table), c.kept);
+    EXPECT_EQ(result.rows, static_cast<int>(c.kept.size()));
+    EXPECT_EQ(result.removed, static_cast<int>(c.words.size() - c.kept.size()));
+    if (!c.kept.empty()) {
+      EXPECT_EQ(table.cell_text(static_cast<int>(c.kept.size()) - 1, 0), std::to_string(c.kept.size()));
+    }
+  }
+}
+
+// The fast rule removes exactly the rows the literal rule removes, on random tables with many overlaps.
+TEST(DerivedDedupe, MatchesTheLiteralRule) {
+  std::mt19937 random(99);
+  const std::vector<std::string> pieces = {"连", "衣", "裙", "女", "a", "B", "b", "\r", "\n", ""};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> words;
+    std::size_t n = 1 + random() % 60;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string word;
+      for (std::size_t k = random() % 5; k > 0; --k) word += pieces[random() % (round % 3 == 0 ? 10 : 7)];
+      words.push_back(word);
+    }
+    ASSERT_EQ(dedupe_removals(words), literal_dedupe_removals(words)) << "round " << round;
+  }
+}
+
+TEST(DerivedScreening, WordListRowsAndListChanges) {
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}});
+  fill(table, {"连衣裙女", "半身裙", "女装", "T恤", "t恤"});
+  int asked = 0;
+  std::size_t removed = screen_derived_words(table, [&]() -> std::optional<std::vector<std::string>> {
+    ++asked;
+    if (asked == 1) return std::vector<std::string>{"女", "", "T恤"};
+    if (asked == 3) return std::vector<std::string>{"裙"};  // edited before the third row
+    return std::nullopt;
+  });
+  EXPECT_EQ(asked, 5);
+  EXPECT_EQ(removed, 1u);  // 连衣裙女 by the first list; 女装 and T恤 stay under the second
+  EXPECT_EQ(keywords(table), (std::vector<std::string>{"半身裙", "女装", "T恤", "t恤"}));
+  EXPECT_EQ(table.cell_text(3, 0), "4");
+}
+
+TEST(DerivedScreening, ButtonsThroughTheWindowModel) {
+  MemoryWindow window;
+  JobControl jobs;
+  ResultTable& table = window.table("直通车衍生词列表");
+  fill(table, {"连衣裙女", "半身裙", "女装", "连衣裙"});
+  start_derived_dedupe(window, jobs);
+  ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
+  EXPECT_EQ(window.text("提示标签"), "提示:共3/去除1");
+  JobControl more;
+  window.set_text("编辑框22", "女");
+  start_derived_screening(window, more);
+  ASSERT_TRUE(more.shut_down(std::chrono::seconds(5)));
+  EXPECT_EQ(window.text("提示标签"), "筛选完毕");
+  EXPECT_EQ(keywords(table), std::vector<std::string>{"半身裙"});
+  EXPECT_EQ(table.cell_text(0, 0), "1");
+
+  // While the related-word collector fills the table, both are refused with a message.
+  JobControl busy;
+  std::lock_guard collecting(busy.lock_of(JobKind::related_word));
+  start_derived_dedupe(window, busy);
+  start_derived_screening(window, busy);
+  EXPECT_EQ(window.messages().size(), 2u);
+  EXPECT_EQ(window.messages()[0], "衍生词正在获取中，请等获取结束后再去重");
+}
+
+}  // namespace
+}  // namespace yanzhou
