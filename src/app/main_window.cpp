@@ -17,6 +17,8 @@
 #include "app/window_builder.h"
 #include "app/window_spec.h"
 #include "collectors/job_control.h"
+#include "offline/order_statistics.h"
+#include "offline/store_integration.h"
 #include "tables/table_catalog.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -52,6 +54,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   connect_banner();
   connect_column_groups();
   connect_logins();
+  connect_offline_analyses();
 }
 
 MainWindow::~MainWindow() {
@@ -139,6 +142,15 @@ void MainWindow::open_login_window() {
 void MainWindow::connect_logins() {
   if (auto* button = findChild<QAbstractButton*>("生意参谋登陆按钮"))
     connect(button, &QAbstractButton::clicked, this, &MainWindow::open_login_window);
+}
+
+void MainWindow::connect_offline_analyses() {
+  if (auto* integrate = findChild<QAbstractButton*>("按钮1"))
+    connect(integrate, &QAbstractButton::clicked, this,
+            [this] { start_store_integration(model_, jobs_, options_.config); });
+  if (auto* orders = findChild<QAbstractButton*>("订单导入按钮"))
+    connect(orders, &QAbstractButton::clicked, this,
+            [this] { start_order_statistics(model_, jobs_, options_.config); });
 }
 
 }  // namespace yanzhou

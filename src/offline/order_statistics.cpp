@@ -1,0 +1,141 @@
+#include "offline/order_statistics.h"
+
+#include <memory>
+
+#include "base/charset.h"
+#include "base/numbers.h"
+#include "base/utf8.h"
+#include "collectors/job_control.h"
+#include "collectors/usage_ping.h"
+#include "collectors/window_model.h"
+#include "offline/text_file.h"
+
+namespace yanzhou {
+namespace {
+
+// Turns field bytes into the program's text: quotes removed, GB18030 decoded (ASCII as it is).
+class FieldDecoder {
+ public:
+  explicit FieldDecoder(bool utf8) : utf8_(utf8), converter_("UTF-8", "GB18030") {}
+
+  std::string operator()(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    bool ascii = true;
+    for (char c : raw) {
+      if (c == '"') continue;
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+      text.push_back(c);
+    }
+    if (ascii) return text;
+    if (utf8_) return to_valid_utf8(text);
+    std::string decoded;
+    converter_.run(text, "\xEF\xBF\xBD", 1, decoded);
+    return decoded;
+  }
+
+ private:
+  bool utf8_;
+  IconvConverter converter_;
+};
+
+}  // namespace
+
+OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
+                              const std::function<bool()>& stopped) {
+  bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  FieldDecoder decode(utf8);
+  OrderSummary summary;
+  table.delete_all_rows();
+  auto locked = table.lock();
+
+  // The bytes are read as they are: '"', '=' and ',' are ASCII, and no GBK or UTF-8 character holds them.
+  std::array<std::string_view, 11> fields;
+  std::size_t field = 0;
+  std::size_t field_start = 0;
+  bool in_quotes = false;
+  bool in_order = false;  // the title before the first "=" is no order
+  auto finish_order = [&] {
+    std::string status = decode(fields[10]);
+    std::string amount = decode(fields[8]);
+    for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
+      if (status.find(kOrderStatuses[s]) == std::string::npos) continue;
+      ++summary.counts[s];
+      summary.sums[s] += read_number(amount);
+    }
+    locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1), decode(fields[1]),
+                                               decode(fields[0]), amount, status});
+    ++summary.orders;
+  };
+  auto close_field = [&](std::size_t end) {
+    if (in_order && field < fields.size()) {
+      std::string_view text = bytes.substr(field_start, end - field_start);
+      // The line end before the next order belongs to no field (it would break the table's exported lines).
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r') &&
+             (end == bytes.size() || bytes[end] == '='))
+        text.remove_suffix(1);
+      fields[field] = text;
+    }
+    ++field;
+    field_start = end + 1;
+  };
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order
+    if (c == '"') {
+      in_quotes = !in_quotes;
+    } else if (c == ',' && !in_quotes) {
+      close_field(i);
+    } else if (c == '=' && (!in_quotes || i == bytes.size())) {
+      close_field(i);
+      if (in_order) finish_order();
+      if (i == bytes.size() || (stopped && stopped())) break;
+      in_order = true;
+      in_quotes = false;
+      fields.fill({});
+      field = 0;
+      field_start = i + 1;
+    }
+  }
+  locked.note(kRowsAppended);
+  return summary;
+}
+
+std::array<std::string, 7> order_label_texts(const OrderSummary& summary) {
+  auto line = [&](std::size_t status) {
+    return std::string(kOrderStatuses[status]) + std::to_string(summary.counts[status]) + "笔  总金额：" +
+           format_real(summary.sums[status]);
+  };
+  return {"共有" + std::to_string(summary.orders) + "条商品信息",
+          line(3),  // 交易成功
+          line(0),  // 卖家已发货
+          line(1),  // 买家已付款
+          line(2),  // 交易关闭
+          line(4),  // 等待买家付款
+          "支付宝待确认款项：" + format_real(summary.sums[1] + summary.sums[0]) + "元"};
+}
+
+void start_order_statistics(WindowModel& window, JobControl& jobs, const ServiceConfig& config) {
+  std::optional<std::string> path = window.open_file("*.csv");
+  if (!path) return;
+  std::optional<std::string> bytes = read_file_bytes(*path);
+  if (!bytes || bytes->empty()) {
+    window.show_message("导入失败");
+    return;
+  }
+  usage_ping(config, CounterId::order);
+  auto file = std::make_shared<std::string>(std::move(*bytes));
+  jobs.start_job(JobKind::order, window, [&window, &jobs, file] {
+    std::lock_guard lock(jobs.lock_of(JobKind::order));
+    OrderSummary summary =
+        summarize_orders(*file, window.table("订单列表框"), [&] { return jobs.stop_marker_raised(); });
+    file->clear();
+    file->shrink_to_fit();
+    std::array<std::string, 7> labels = order_label_texts(summary);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      window.set_text("订单标签" + std::to_string(i + 1), labels[i]);
+    window.show_message("整合完毕");
+  });
+}
+
+}  // namespace yanzhou

@@ -1,0 +1,41 @@
+#pragma once
+// Order statistics: an order export file listed in 订单列表框 and summed up by status.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class JobControl;
+class WindowModel;
+struct ServiceConfig;
+
+// The five statuses in the order the sums are kept: 卖家已发货, 买家已付款, 交易关闭, 交易成功, 等待买家付款.
+inline constexpr std::array<std::string_view, 5> kOrderStatuses = {"卖家已发货", "买家已付款", "交易关闭",
+                                                                   "交易成功", "等待买家付款"};
+
+struct OrderSummary {
+  std::size_t orders = 0;
+  std::array<std::size_t, 5> counts{};
+  std::array<double, 5> sums{};
+};
+
+// Lists the orders of the file's bytes (GB18030, or UTF-8 with a byte-order mark or valid throughout) in
+// the table (emptied first) and sums them up. An order starts behind every "=" and its fields are cut at
+// ","; an "=" or "," inside a double-quoted field does not cut, and the quotes are then removed.
+// `stopped` is asked before each order.
+OrderSummary summarize_orders(std::string_view file_bytes, ResultTable& table,
+                              const std::function<bool()>& stopped);
+
+// The seven label texts of a summary.
+std::array<std::string, 7> order_label_texts(const OrderSummary& summary);
+
+// The button 订单导入按钮: the file dialog ("*.csv"), "导入失败" for an empty or unreadable file, the usage
+// ping, then the run on a worker under the order job lock, ending with "整合完毕".
+void start_order_statistics(WindowModel& window, JobControl& jobs, const ServiceConfig& config);
+
+}  // namespace yanzhou

@@ -1,0 +1,118 @@
+#include "offline/store_integration.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+
+#include "base/numbers.h"
+#include "base/text.h"
+#include "collectors/job_control.h"
+#include "collectors/usage_ping.h"
+#include "collectors/window_model.h"
+#include "offline/workbook_reader.h"
+
+namespace yanzhou {
+namespace {
+
+constexpr std::size_t kColumnA = 0, kColumnG = 6, kColumnJ = 9, kColumnK = 10, kColumnL = 11, kColumnM = 12;
+
+// One keyword's running figures, written back to its row as texts.
+struct Totals {
+  std::size_t row;
+  double visitors, buyers, items, amount;
+};
+
+std::string rate_text(double buyers, double visitors) {
+  // No visitors: no rate can be worked out, and 0 is what a seller reads as "none".
+  if (visitors == 0) return "0";
+  return format_real(round_to(buyers / visitors * 100, 2));
+}
+
+}  // namespace
+
+std::vector<std::string> report_files(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code type_error;
+    if (!entry.is_regular_file(type_error)) continue;
+    std::string name = entry.path().filename().string();
+    if (name.size() > 4 && ascii_iequals(std::string_view(name).substr(name.size() - 4), ".xls"))
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::string>& files,
+                                    const std::function<void(std::size_t file, std::size_t count)>& progress,
+                                    const std::function<bool()>& stopped) {
+  IntegrationResult result;
+  table.delete_all_rows();
+  std::unordered_map<std::string, Totals> index;  // trimmed keyword → its row
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (stopped && stopped()) break;
+    if (progress) progress(f + 1, files.size());
+    std::string error;
+    std::optional<Sheet> sheet = read_first_sheet(files[f], error);
+    if (!sheet) {
+      result.unreadable.push_back(std::filesystem::path(files[f]).filename().string() + "（" + error + "）");
+      continue;
+    }
+    ++result.files_read;
+    auto locked = table.lock();
+    for (std::size_t r = 6; r <= sheet->used_rows; ++r) {
+      const std::string& keyword = sheet->cell(r, kColumnA);
+      const std::string& visitors = sheet->cell(r, kColumnG);
+      const std::string& buyers = sheet->cell(r, kColumnJ);
+      const std::string& items = sheet->cell(r, kColumnK);
+      const std::string& amount = sheet->cell(r, kColumnL);
+      auto [it, fresh] = index.try_emplace(std::string(trim_blanks(keyword)));
+      Totals& totals = it->second;
+      if (fresh) {
+        totals = {static_cast<std::size_t>(locked.row_count()), read_number(visitors), read_number(buyers),
+                  read_number(items), read_number(amount)};
+        locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1), keyword, visitors,
+                                                   buyers, items, amount, sheet->cell(r, kColumnM)});
+        continue;
+      }
+      totals.visitors += read_number(visitors);
+      totals.buyers += read_number(buyers);
+      totals.items += read_number(items);
+      totals.amount += read_number(amount);
+      int row = static_cast<int>(totals.row);
+      locked.set_cell_text(row, 2, format_real(totals.visitors));
+      locked.set_cell_text(row, 3, format_real(totals.buyers));
+      locked.set_cell_text(row, 4, format_real(totals.items));
+      locked.set_cell_text(row, 5, format_real(totals.amount));
+      locked.set_cell_text(row, 6, rate_text(totals.buyers, totals.visitors));
+    }
+  }
+  return result;
+}
+
+void start_store_integration(WindowModel& window, JobControl& jobs, const ServiceConfig& config) {
+  jobs.start_job(JobKind::integration, window, [&window, &jobs, config] {
+    usage_ping(config, CounterId::integration);
+    std::lock_guard lock(jobs.lock_of(JobKind::integration));
+    std::optional<std::string> folder = window.choose_folder("请选择");
+    if (!folder) return;  // cancelled: nothing changes
+    window.set_text("提示标签", "正在初始化程序");
+    std::vector<std::string> files = report_files(*folder);
+    window.set_text("提示标签", "程序初始化完毕");
+    IntegrationResult result = integrate_reports(
+        window.table("整合列表框"), files,
+        [&](std::size_t file, std::size_t count) {
+          window.set_text("提示标签", "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
+        },
+        [&] { return jobs.stop_marker_raised(); });
+    window.set_text("提示标签", "数据整合完毕");
+    if (!result.unreadable.empty()) {
+      std::string message = "以下文件无法读取，已跳过：";
+      for (const std::string& name : result.unreadable) message += "\r\n" + name;
+      window.show_message(message);
+    }
+  });
+}
+
+}  // namespace yanzhou

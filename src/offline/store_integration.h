@@ -1,0 +1,35 @@
+#pragma once
+// Store keyword integration: the .xls keyword reports of one folder merged into 整合列表框, one row per
+// keyword (trimmed, exact bytes) with visitors, buyers, items and amount summed and the conversion rate
+// recomputed for merged keywords.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class JobControl;
+class WindowModel;
+struct ServiceConfig;
+
+// The .xls files of a folder (the extension in any letter case, subfolders not searched), in name order.
+std::vector<std::string> report_files(const std::string& folder);
+
+struct IntegrationResult {
+  std::vector<std::string> unreadable;  // file names with the reason, for the closing message
+  std::size_t files_read = 0;
+};
+
+// Merges the files into the table (emptied first). `progress` hears the file number before each file;
+// `stopped` is asked before each file.
+IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::string>& files,
+                                    const std::function<void(std::size_t file, std::size_t count)>& progress,
+                                    const std::function<bool()>& stopped);
+
+// The button 按钮1: the usage ping, then the run on a worker under the integration job lock.
+void start_store_integration(WindowModel& window, JobControl& jobs, const ServiceConfig& config);
+
+}  // namespace yanzhou

@@ -1,0 +1,75 @@
+#include "offline/order_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include "collectors/job_control.h"
+#include "collectors/memory_window.h"
+#include "offline/text_file.h"
+#include "sessions/service_config.h"
+
+namespace yanzhou {
+namespace {
+
+const std::string kFixtures = OFFLINE_FIXTURES;
+
+TEST(OrderStatistics, GbkAndUtf8FilesGiveTheSameOrders) {
+  for (const char* name : {"/orders-gbk.csv", "/orders-utf8.csv"}) {
+    SCOPED_TRACE(name);
+    std::optional<std::string> bytes = read_file_bytes(kFixtures + name);
+    ASSERT_TRUE(bytes);
+    ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
+    OrderSummary summary = summarize_orders(*bytes, table, nullptr);
+    EXPECT_EQ(summary.orders, 6u);
+    ASSERT_EQ(table.row_count(), 6);
+    EXPECT_EQ(table.cell_text(0, 1), "买家甲");
+    EXPECT_EQ(table.cell_text(0, 2), "1001");
+    EXPECT_EQ(table.cell_text(1, 4), "卖家已发货");  // the quoted address and message hold commas
+    EXPECT_EQ(table.cell_text(2, 4), "买家已付款");  // the quoted message holds an "="
+    EXPECT_EQ(table.cell_text(3, 3), "待定");        // shown as it is, summed as 0
+    EXPECT_EQ(table.cell_text(5, 3), "5");           // a line short of 11 fields
+    EXPECT_EQ(table.cell_text(5, 4), "");
+    EXPECT_EQ(table.cell_text(5, 0), "6");
+    const std::array<std::string, 7> labels = {
+        "共有6条商品信息",           "交易成功1笔  总金额：100", "卖家已发货1笔  总金额：50.5",
+        "买家已付款1笔  总金额：20", "交易关闭1笔  总金额：0",   "等待买家付款1笔  总金额：10",
+        "支付宝待确认款项：70.5元"};
+    EXPECT_EQ(order_label_texts(summary), labels);
+  }
+}
+
+TEST(OrderStatistics, CutsAsThePartSaysForPlainFiles) {
+  ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
+  // No quotes inside fields: cut at every "=" and ",", quotes removed.
+  std::string text =
+      "title\r\n=\"1\",a,,,,,,,100,,买家已付款\r\n=\"2\",b,,,,,,,50.5,,卖家已发货\r\n=\"3\",c,,,,,,,7,,"
+      "交易成功x\r\n";
+  OrderSummary summary = summarize_orders(text, table, nullptr);
+  EXPECT_EQ(order_label_texts(summary)[6], "支付宝待确认款项：150.5元");
+  EXPECT_EQ(summary.counts[3], 1u);  // "交易成功x" holds 交易成功
+  EXPECT_EQ(table.cell_text(0, 2), "1");
+  EXPECT_EQ(summarize_orders("no orders here", table, nullptr).orders, 0u);
+  EXPECT_EQ(table.row_count(), 0);
+  EXPECT_EQ(order_label_texts(summarize_orders("", table, nullptr))[0], "共有0条商品信息");
+  // The stop marker ends reading early.
+  int asked = 0;
+  EXPECT_EQ(summarize_orders(text, table, [&] { return ++asked > 2; }).orders, 2u);
+}
+
+TEST(OrderStatistics, ThroughTheWindowModel) {
+  MemoryWindow window;
+  JobControl jobs;
+  ServiceConfig config;
+  window.queue_dialog_answer(kFixtures + "/does-not-exist.csv");
+  start_order_statistics(window, jobs, config);
+  EXPECT_EQ(window.messages(), std::vector<std::string>{"导入失败"});
+  window.queue_dialog_answer(kFixtures + "/orders-gbk.csv");
+  start_order_statistics(window, jobs, config);
+  ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
+  EXPECT_EQ(window.messages().back(), "整合完毕");
+  EXPECT_EQ(window.text("订单标签1"), "共有6条商品信息");
+  EXPECT_EQ(window.text("订单标签7"), "支付宝待确认款项：70.5元");
+  EXPECT_EQ(window.table("订单列表框").row_count(), 6);
+}
+
+}  // namespace
+}  // namespace yanzhou

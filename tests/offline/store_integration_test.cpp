@@ -1,0 +1,103 @@
+#include "offline/store_integration.h"
+
+#include <gtest/gtest.h>
+
+#include "collectors/job_control.h"
+#include "collectors/memory_window.h"
+#include "offline/workbook_reader.h"
+#include "sessions/service_config.h"
+
+namespace yanzhou {
+namespace {
+
+const std::string kReports = std::string(OFFLINE_FIXTURES) + "/reports";
+
+std::vector<std::vector<std::string>> rows_of(ResultTable& table) {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < table.row_count(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < table.column_count(); ++c) row.push_back(table.cell_text(r, c));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
+  std::string error;
+  std::optional<Sheet> biff = read_first_sheet(kReports + "/a.xls", error);
+  ASSERT_TRUE(biff) << error;
+  EXPECT_EQ(biff->used_rows, 9u);
+  EXPECT_EQ(biff->cell(6, 0), "连衣裙");
+  EXPECT_EQ(biff->cell(6, 6), "10");     // a whole number without fraction
+  EXPECT_EQ(biff->cell(7, 11), "59.9");  // a real number in its shortest form
+  EXPECT_EQ(biff->cell(5, 0), "第五行");
+  std::optional<Sheet> html = read_first_sheet(kReports + "/c.xls", error);
+  ASSERT_TRUE(html) << error;
+  EXPECT_EQ(html->used_rows, 7u);
+  EXPECT_EQ(html->cell(7, 0), "T恤 & 衬衫");
+  std::optional<Sheet> text = read_first_sheet(kReports + "/d.xls", error);
+  ASSERT_TRUE(text) << error;
+  EXPECT_EQ(text->cell(6, 0), "牛仔裤");
+  EXPECT_EQ(text->cell(6, 12), "25.00%");
+  EXPECT_FALSE(read_first_sheet(kReports + "/e.xls", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(read_first_sheet(kReports + "/missing.xls", error));
+  EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
+  EXPECT_EQ(number_text(-3), "-3");
+}
+
+TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
+  std::vector<std::string> files = report_files(kReports);
+  ASSERT_EQ(files.size(), 5u);  // B.XLS a.xls c.xls d.xls e.xls; not notes.xlsx nor sub/f.xls
+  ResultTable table("整合列表框", std::vector<TableColumn>(7));
+  std::vector<std::size_t> seen;
+  IntegrationResult result = integrate_reports(
+      table, files, [&](std::size_t f, std::size_t) { seen.push_back(f); }, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(result.files_read, 4u);
+  ASSERT_EQ(result.unreadable.size(), 1u);
+  EXPECT_TRUE(result.unreadable[0].starts_with("e.xls"));
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", " 连衣裙 ", "40", "3", "4", "350.5", "7.5"},  // 10+30 visitors, 1+2 buyers
+      {"2", "dress", "4", "0", "0", "0", "0.00%"},        // letter case keeps words apart
+      {"3", "", "4", "0", "0", "0", "0"},                 // empty keywords merge; no buyers of 4 visitors
+      {"4", "半身裙", "9", "2", "2", "154", "22.22"},
+      {"5", "Dress", "5", "1", "2", "59.9", "0.2"},
+      {"6", "只出现一次", "7", "0", "0", "0", "0.00%"},  // met once: its own texts
+      {"7", "T恤 & 衬衫", "2", "0", "0", "0", "0.00%"},
+      {"8", "牛仔裤", "8", "2", "2", "199", "25.00%"},
+  };
+  EXPECT_EQ(rows_of(table), expected);  // row 5 ("第五行") is never read
+}
+
+TEST(StoreIntegration, RateRoundingAndTheStopMarker) {
+  ResultTable table("整合列表框", std::vector<TableColumn>(7));
+  std::vector<std::string> twice = {kReports + "/d.xls", kReports + "/d.xls"};
+  integrate_reports(table, twice, nullptr, nullptr);
+  EXPECT_EQ(table.cell_text(0, 6), "25");  // 4 of 16
+  integrate_reports(table, twice, nullptr, [] { return true; });
+  EXPECT_EQ(table.row_count(), 0);
+}
+
+TEST(StoreIntegration, ThroughTheWindowModel) {
+  MemoryWindow window;
+  JobControl jobs;
+  ServiceConfig config;
+  window.queue_dialog_answer(std::nullopt);  // cancelled: nothing changes
+  window.table("整合列表框").append_row("old");
+  start_store_integration(window, jobs, config);
+  ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
+  EXPECT_EQ(window.table("整合列表框").row_count(), 1);
+
+  JobControl again;
+  window.queue_dialog_answer(kReports);
+  start_store_integration(window, again, config);
+  ASSERT_TRUE(again.shut_down(std::chrono::seconds(10)));
+  EXPECT_EQ(window.table("整合列表框").row_count(), 8);
+  EXPECT_EQ(window.text("提示标签"), "数据整合完毕");
+  ASSERT_EQ(window.messages().size(), 1u);
+  EXPECT_NE(window.messages()[0].find("e.xls"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace yanzhou
