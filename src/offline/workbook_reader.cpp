@@ -1,7 +1,11 @@
 #include "offline/workbook_reader.h"
 
-#include <freexl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <cstdio>
@@ -13,55 +17,94 @@
 #include "offline/html_table.h"
 #include "offline/text_file.h"
 
+extern char** environ;
+
 namespace yanzhou {
 namespace {
 
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
-  const void* handle = nullptr;
-  if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    error = "不是可以读取的Excel工作簿";
-    return std::nullopt;
-  }
-  unsigned int rows = 0;
-  unsigned short columns = 0;
-  if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-      freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-    freexl_close(handle);
-    error = "工作簿没有可以读取的工作表";
-    return std::nullopt;
-  }
+// Where the BIFF reader lives: YANZHOU_XLS_READER, else beside the running program, else in the build.
+std::string xls_reader_path() {
+  if (const char* path = std::getenv("YANZHOU_XLS_READER")) return path;
+  std::error_code error;
+  std::filesystem::path beside =
+      std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "yanzhou-xls-reader";
+  if (!error && std::filesystem::exists(beside)) return beside.string();
+  return YANZHOU_XLS_READER_PATH;
+}
+
+// Reads "sheet ROWS COLUMNS" and the cells the reader wrote; each header line ends at its own line break
+// (a cell's text may begin with blanks or line breaks of its own).
+std::optional<Sheet> parse_reader_output(const std::string& out) {
+  auto header = [&](std::size_t& pos, const char* format, unsigned long* a, unsigned long* b,
+                    unsigned long* c) {
+    std::size_t end = out.find('\n', pos);
+    if (end == std::string::npos) return false;
+    std::string line = out.substr(pos, end - pos);
+    pos = end + 1;
+    return c ? std::sscanf(line.c_str(), format, a, b, c) == 3 : std::sscanf(line.c_str(), format, a, b) == 2;
+  };
+  std::size_t pos = 0;
+  unsigned long rows = 0, columns = 0;
+  if (!header(pos, "sheet %lu %lu", &rows, &columns, nullptr)) return std::nullopt;
+  if (rows > 10'000'000 || columns > 256) return std::nullopt;
   Sheet sheet;
   sheet.used_rows = rows;
   sheet.rows.resize(rows);
-  for (unsigned int r = 0; r < rows; ++r) {
-    std::vector<std::string>& row = sheet.rows[r];
-    row.resize(columns);
-    for (unsigned short c = 0; c < columns; ++c) {
-      FreeXL_CellValue value;
-      if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
-      switch (value.type) {
-        case FREEXL_CELL_INT:
-          row[c] = std::to_string(value.value.int_value);
-          break;
-        case FREEXL_CELL_DOUBLE:
-          row[c] = number_text(value.value.double_value);
-          break;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-          if (value.value.text_value) row[c] = value.value.text_value;
-          break;
-        default:
-          break;  // empty, or a formula without a stored value
-      }
-    }
+  while (pos < out.size()) {
+    unsigned long row = 0, column = 0, length = 0;
+    if (!header(pos, "%lu %lu %lu", &row, &column, &length)) return std::nullopt;
+    if (row >= rows || column >= columns || length > out.size() - pos) return std::nullopt;
+    std::vector<std::string>& cells = sheet.rows[row];
+    if (cells.size() <= column) cells.resize(column + 1);
+    cells[column] = out.substr(pos, length);
+    pos += length;
   }
-  freexl_close(handle);
+  return sheet;
+}
+
+std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
+  std::string reader = xls_reader_path();
+  int out[2];
+  if (pipe(out) != 0) {
+    error = "无法启动工作簿读取程序";
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv = {reader.data(), const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    error = "无法启动工作簿读取程序";
+    return std::nullopt;
+  }
+  std::string output;
+  char buffer[65536];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = WIFEXITED(status) ? "不是可以读取的Excel工作簿" : "工作簿已损坏，无法读取";
+    return std::nullopt;
+  }
+  std::optional<Sheet> sheet = parse_reader_output(output);
+  if (!sheet) error = "工作簿读取程序的输出无法识别";
   return sheet;
 }
 
@@ -105,17 +148,6 @@ const std::string& Sheet::cell(std::size_t row, std::size_t column) const {
   static const std::string kEmpty;
   if (row == 0 || row > rows.size() || column >= rows[row - 1].size()) return kEmpty;
   return rows[row - 1][column];
-}
-
-std::string number_text(double value) {
-  if (!std::isfinite(value)) return "0";
-  char text[40];
-  if (std::trunc(value) == value && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.15g", value);
-  }
-  return text;
 }
 
 std::optional<Sheet> read_first_sheet_from_bytes(const std::string& bytes, std::string& error) {

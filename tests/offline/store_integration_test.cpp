@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "collectors/job_control.h"
 #include "collectors/memory_window.h"
 #include "offline/workbook_reader.h"
@@ -44,6 +48,25 @@ TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
   EXPECT_FALSE(read_first_sheet(kReports + "/missing.xls", error));
   EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
   EXPECT_EQ(number_text(-3), "-3");
+}
+
+// A workbook that makes FreeXL read out of bounds, and a reader that dies: a clear error, no crash.
+TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
+  std::string error;
+  EXPECT_FALSE(read_first_sheet(std::string(OFFLINE_DATA) + "/freexl-crash.xls", error));
+  EXPECT_FALSE(error.empty());
+  std::string script = std::filesystem::temp_directory_path() / "yanzhou-dying-reader.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nkill -SEGV $$\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  setenv("YANZHOU_XLS_READER", script.c_str(), 1);
+  error.clear();
+  EXPECT_FALSE(read_first_sheet(kReports + "/a.xls", error));
+  EXPECT_EQ(error, "工作簿已损坏，无法读取");
+  unsetenv("YANZHOU_XLS_READER");
+  std::filesystem::remove(script);
 }
 
 TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {

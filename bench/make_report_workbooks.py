@@ -1,0 +1,32 @@
+#!/usr/bin/python3
+"""Writes COUNT keyword report workbooks of ROWS data rows each (about 20,000 distinct keywords over 200
+files of 1,000 rows) into FOLDER, as the integration benchmark reads them.
+usage: make_report_workbooks.py FOLDER [COUNT] [ROWS]"""
+import os
+import random
+import sys
+
+import xlwt
+
+folder = sys.argv[1]
+count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+rows = int(sys.argv[3]) if len(sys.argv) > 3 else 1000
+os.makedirs(folder, exist_ok=True)
+random.seed(7)
+stems = ["连衣裙", "半身裙", "T恤", "衬衫", "牛仔裤", "卫衣", "外套", "毛衣", "风衣", "短裤"]
+mods = ["女", "夏季", "新款", "韩版", "宽松", "显瘦", "长款", "短款", "大码", "学生"]
+keywords = ["%s%s%s%d" % (random.choice(mods), random.choice(stems), random.choice(mods), n) for n in range(20000)]
+for index in range(count):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("sheet1")
+    for title_row in range(5):
+        sheet.write(title_row, 0, "标题%d" % title_row)
+    for r in range(rows):
+        visitors = random.randint(0, 500)
+        buyers = random.randint(0, max(0, visitors // 10))
+        values = {0: random.choice(keywords), 6: visitors, 9: buyers, 10: buyers + random.randint(0, 3),
+                  11: round(buyers * random.uniform(10, 300), 2),
+                  12: "%.2f%%" % (100.0 * buyers / visitors if visitors else 0)}
+        for column, value in values.items():
+            sheet.write(5 + r, column, value)
+    book.save(os.path.join(folder, "report%03d.xls" % index))

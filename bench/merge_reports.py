@@ -1,0 +1,33 @@
+#!/usr/bin/python3
+"""The store keyword integration with pandas and xlrd, as the peer of the C++ benchmark: the first sheet
+of every .xls file of FOLDER in name order, rows from 6, cells A, G, J, K, L, M; merged by trimmed keyword in
+the order first met; sums; the rate recomputed (2 decimals) for keywords met more than once.
+Prints the seconds it took and the number of keywords.
+usage: merge_reports.py FOLDER"""
+import os
+import sys
+import time
+
+import pandas
+
+folder = sys.argv[1]
+started = time.perf_counter()
+names = sorted(name for name in os.listdir(folder) if name.lower().endswith(".xls"))
+frames = []
+for name in names:
+    sheet = pandas.read_excel(os.path.join(folder, name), sheet_name=0, header=None, engine="xlrd", dtype=object)
+    data = sheet.iloc[5:, [0, 6, 9, 10, 11, 12]]
+    data.columns = ["keyword", "visitors", "buyers", "items", "amount", "rate"]
+    frames.append(data)
+rows = pandas.concat(frames, ignore_index=True)
+rows["key"] = rows["keyword"].astype(str).str.strip(" \u3000")
+for column in ["visitors", "buyers", "items", "amount"]:
+    rows[column] = pandas.to_numeric(rows[column], errors="coerce").fillna(0)
+grouped = rows.groupby("key", sort=False)
+merged = grouped.agg(keyword=("keyword", "first"), visitors=("visitors", "sum"), buyers=("buyers", "sum"),
+                     items=("items", "sum"), amount=("amount", "sum"), rate=("rate", "first"),
+                     times=("keyword", "size"))
+again = merged["times"] > 1
+merged.loc[again, "rate"] = (merged.loc[again, "buyers"] / merged.loc[again, "visitors"].where(merged.loc[again, "visitors"] != 0) * 100).round(2).fillna(0)
+elapsed = time.perf_counter() - started
+print("%.3f seconds, %d keywords" % (elapsed, len(merged)))

@@ -1,0 +1,72 @@
+// The offline analyses on big inputs.
+//   offline_bench integrate FOLDER   merges the .xls reports of FOLDER, prints seconds and keywords
+//   offline_bench orders FILE        sums up an order file, prints seconds and orders
+//   offline_bench make-orders FILE N writes an order file of N orders (GBK)
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "base/charset.h"
+#include "offline/order_statistics.h"
+#include "offline/store_integration.h"
+#include "offline/text_file.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int make_orders(const std::string& path, long count) {
+  static const char* const kStatuses[] = {"交易成功", "卖家已发货", "买家已付款", "交易关闭", "等待买家付款"};
+  std::mt19937 random(11);
+  std::string text =
+      "订单编号,买家会员名,买家支付宝账号,支付单号,支付详情,买家应付货款,买家应付邮费,买家支付积分,总金额,"
+      "返点积分,订单状态,买家留言,收货人姓名,收货地址\r\n";
+  for (long i = 0; i < count; ++i) {
+    std::string amount = std::to_string(random() % 100000 / 100.0);
+    text += "=\"" + std::to_string(100000000000LL + i) + "\",买家" + std::to_string(random() % 50000) +
+            ",buyer@example.com,2018" + std::to_string(i) + ",," + amount + ",0,0," + amount + ",0," +
+            kStatuses[random() % 5] + ",,收货人,\"浙江省 杭州市 西湖区, 文三路" +
+            std::to_string(random() % 999) + "号\"\r\n";
+  }
+  std::string gbk;
+  yanzhou::convert_charset(text, "UTF-8", "GBK", gbk);
+  std::ofstream(path, std::ios::binary) << gbk;
+  std::printf("%ld orders, %zu bytes\n", count, gbk.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: offline_bench integrate FOLDER | orders FILE | make-orders FILE N\n");
+    return 2;
+  }
+  std::string command = argv[1];
+  if (command == "make-orders" && argc == 4) return make_orders(argv[2], std::atol(argv[3]));
+  auto start = std::chrono::steady_clock::now();
+  if (command == "integrate") {
+    yanzhou::ResultTable table("整合列表框", std::vector<yanzhou::TableColumn>(7));
+    yanzhou::IntegrationResult result =
+        yanzhou::integrate_reports(table, yanzhou::report_files(argv[2]), nullptr, nullptr);
+    std::printf("%.3f seconds, %d keywords, %zu files\n", seconds_since(start), table.row_count(),
+                result.files_read);
+    return 0;
+  }
+  if (command == "orders") {
+    std::optional<std::string> bytes = yanzhou::read_file_bytes(argv[2]);
+    if (!bytes) return 1;
+    yanzhou::ResultTable table("订单列表框", std::vector<yanzhou::TableColumn>(5), false);
+    yanzhou::OrderSummary summary = yanzhou::summarize_orders(*bytes, table, nullptr);
+    bytes.reset();
+    std::printf("%.3f seconds, %zu orders\n", seconds_since(start), summary.orders);
+    return 0;
+  }
+  return 2;
+}
