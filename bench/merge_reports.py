@@ -9,16 +9,18 @@ import sys
 import time
 
 import pandas
+import xlrd
 
 folder = sys.argv[1]
 started = time.perf_counter()
 names = sorted(name for name in os.listdir(folder) if name.lower().endswith(".xls"))
 frames = []
 for name in names:
-    sheet = pandas.read_excel(os.path.join(folder, name), sheet_name=0, header=None, engine="xlrd", dtype=object)
-    data = sheet.iloc[5:, [0, 6, 9, 10, 11, 12]]
-    data.columns = ["keyword", "visitors", "buyers", "items", "amount", "rate"]
-    frames.append(data)
+    # xlrd reads the sheet (pandas' own xlrd engine wants a newer xlrd than Debian's), pandas merges.
+    sheet = xlrd.open_workbook(os.path.join(folder, name)).sheet_by_index(0)
+    columns = [sheet.col_values(c, start_rowx=5) if c < sheet.ncols else [""] * max(0, sheet.nrows - 5)
+               for c in (0, 6, 9, 10, 11, 12)]
+    frames.append(pandas.DataFrame(dict(zip(["keyword", "visitors", "buyers", "items", "amount", "rate"], columns))))
 rows = pandas.concat(frames, ignore_index=True)
 rows["key"] = rows["keyword"].astype(str).str.strip(" \u3000")
 for column in ["visitors", "buyers", "items", "amount"]:

@@ -162,46 +162,30 @@ std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywor
 
 DedupeResult dedupe_derived_words(ResultTable& table) {
   auto locked = table.lock();
-  std::vector<ResultTable::Row>& rows = locked.rows();
   std::vector<std::string> keywords;
-  keywords.reserve(rows.size());
-  for (const ResultTable::Row& row : rows) keywords.emplace_back(row.cells.get(1));
+  keywords.reserve(locked.rows().size());
+  for (const ResultTable::Row& row : locked.rows()) keywords.emplace_back(row.cells.get(1));
   std::vector<bool> removed = dedupe_removals(keywords);
-
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (removed[i]) continue;
-    if (kept != i) rows[kept] = std::move(rows[i]);
-    ++kept;
-  }
-  DedupeResult result{static_cast<int>(kept), static_cast<int>(rows.size() - kept)};
-  rows.resize(kept);
-  if (result.removed) locked.select_row(-1);
+  DedupeResult result;
+  result.removed = static_cast<int>(
+      locked.remove_rows_if([&](const ResultTable::Row&, std::size_t index) { return removed[index]; }));
+  result.rows = locked.row_count();
   renumber_rows(locked);
-  locked.note(kRowsReshaped);
   return result;
 }
 
 std::size_t screen_derived_words(
     ResultTable& table, const std::function<std::optional<std::vector<std::string>>()>& changed_words) {
   auto locked = table.lock();
-  std::vector<ResultTable::Row>& rows = locked.rows();
   std::unique_ptr<WordMatcher> matcher;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  std::size_t removed = locked.remove_rows_if([&](const ResultTable::Row& row, std::size_t) {
     if (std::optional<std::vector<std::string>> words = changed_words(); words || !matcher) {
       matcher = std::make_unique<WordMatcher>(
           words ? *words : std::vector<std::string>{});  // for the rows from here on
     }
-    if (matcher->contains_any(rows[i].cells.get(1))) continue;
-    if (kept != i) rows[kept] = std::move(rows[i]);
-    ++kept;
-  }
-  std::size_t removed = rows.size() - kept;
-  rows.resize(kept);
-  if (removed) locked.select_row(-1);
+    return matcher->contains_any(row.cells.get(1));
+  });
   renumber_rows(locked);
-  locked.note(kRowsReshaped);
   return removed;
 }
 

@@ -45,21 +45,9 @@ MarketLimits read_market_limits(WindowModel& window) {
 std::size_t screen_market_rows(ResultTable& table, const MarketLimits& limits) {
   WordMatcher words(limits.delete_words);
   auto locked = table.lock();
-  std::vector<ResultTable::Row>& rows = locked.rows();
-  int current = locked.current_row();
-  int new_current = -1;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (outside(rows[i], limits, words)) continue;
-    if (static_cast<int>(i) == current) new_current = static_cast<int>(kept);
-    if (kept != i) rows[kept] = std::move(rows[i]);
-    ++kept;
-  }
-  std::size_t deleted = rows.size() - kept;
-  rows.resize(kept);
+  std::size_t deleted = locked.remove_rows_if(
+      [&](const ResultTable::Row& row, std::size_t) { return outside(row, limits, words); });
   renumber_rows(locked);
-  if (deleted) locked.select_row(new_current);
-  locked.note(kRowsReshaped);
   return deleted;
 }
 

@@ -63,6 +63,27 @@ class ResultTable {
     void set_column_width(int column, int width);
     int current_row() const { return table_->current_row_; }
     void select_row(int row);
+    // Removes in one pass every row for which `remove(row)` holds, keeping the others in order (and the
+    // selection on its row when that stays). Returns the number removed.
+    template <class Remove>
+    std::size_t remove_rows_if(Remove remove) {
+      std::vector<Row>& all = rows();
+      int current = current_row();
+      int new_current = -1;
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (remove(static_cast<const Row&>(all[i]), i)) continue;
+        if (static_cast<int>(i) == current) new_current = static_cast<int>(kept);
+        if (kept != i) all[kept] = std::move(all[i]);
+        ++kept;
+      }
+      std::size_t removed = all.size() - kept;
+      if (removed == 0) return 0;
+      all.resize(kept);
+      table_->current_row_ = new_current;
+      changes_ |= kRowsReshaped | kSelectionChanged;
+      return removed;
+    }
     // Direct access for whole-table commands; call note() with what they changed.
     std::vector<Row>& rows() { return table_->rows_; }
     void note(unsigned change) { changes_ |= change; }

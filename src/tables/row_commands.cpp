@@ -38,21 +38,7 @@ std::string ticked_rows_text(ResultTable& table) {
 }
 
 void delete_ticked(ResultTable& table) {
-  auto locked = table.lock();
-  std::vector<ResultTable::Row>& rows = locked.rows();
-  int current = locked.current_row();
-  int new_current = -1;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].check == 1) continue;
-    if (static_cast<int>(i) == current) new_current = static_cast<int>(kept);
-    if (kept != i) rows[kept] = std::move(rows[i]);
-    ++kept;
-  }
-  if (kept == rows.size()) return;
-  rows.resize(kept);
-  locked.select_row(new_current);
-  locked.note(kRowsReshaped);
+  table.lock().remove_rows_if([](const ResultTable::Row& row, std::size_t) { return row.check == 1; });
 }
 
 void RangeTicking::on_user_check(Group group, ResultTable& table, int row, int state) {
