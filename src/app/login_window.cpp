@@ -7,20 +7,20 @@
 #include "app/browser_profile.h"
 #include "app/main_window.h"
 #include "app/window_builder.h"
-#include "app/window_spec.h"
+#include "app/window_layout.h"
 #include "sessions/advisor_session.h"
 
 namespace yanzhou {
 
 LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
     : QDialog(&main_window), main_window_(main_window) {
-  const WindowSpec& spec = login_window_spec();
+  const WindowLayout& layout = login_window_layout();
   setObjectName("LoginWindow");
-  setWindowTitle(QString::fromStdString(spec.title));
-  setGeometry(spec.x, spec.y, spec.width, spec.height);
-  setFixedSize(spec.width, spec.height);
+  setWindowTitle(QString::fromStdString(layout.title));
+  setGeometry(layout.x, layout.y, layout.width, layout.height);
+  setFixedSize(layout.width, layout.height);
   setModal(true);
-  build_controls(this, spec, [&](const ControlSpec&, QWidget* parent) -> QWidget* {
+  build_controls(this, layout, [&](const ControlLayout&, QWidget* parent) -> QWidget* {
     if (!profile) return new QWidget(parent);
     QWebEngineView* view = profile->make_view(parent);
     view->setUrl(QUrl("https://" + QString::fromStdString(main_window.config().advisor_host)));

@@ -15,7 +15,7 @@
 #include "app/screening_panel.h"
 #include "app/table_actions.h"
 #include "app/window_builder.h"
-#include "app/window_spec.h"
+#include "app/window_layout.h"
 #include "collectors/job_control.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
@@ -31,14 +31,14 @@ namespace yanzhou {
 MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
     : jobs_(jobs), options_(std::move(options)), model_(*this) {
   register_resources();
-  const WindowSpec& spec = main_window_spec();
+  const WindowLayout& layout = main_window_layout();
   setObjectName("MainWindow");
-  setWindowTitle(QString::fromStdString(spec.title));
-  setGeometry(spec.x, spec.y, spec.width, spec.height);
-  setFixedSize(spec.width, spec.height);
+  setWindowTitle(QString::fromStdString(layout.title));
+  setGeometry(layout.x, layout.y, layout.width, layout.height);
+  setFixedSize(layout.width, layout.height);
   if (options_.with_browsers) browser_profile_ = new BrowserProfile(this);
-  for (const TableSpec& table : table_specs()) tables_[table.name] = make_table(table);
-  build_controls(this, spec, [this](const ControlSpec& control, QWidget* parent) {
+  for (const TableLayout& table : table_layouts()) tables_[table.name] = make_table(table);
+  build_controls(this, layout, [this](const ControlLayout& control, QWidget* parent) {
     return make_special(control, parent);
   });
 
@@ -63,15 +63,15 @@ MainWindow::~MainWindow() {
   views_.clear();
 }
 
-QWidget* MainWindow::make_special(const ControlSpec& spec, QWidget* parent) {
-  if (spec.kind == ControlKind::table) {
-    auto* view = new ResultTableView(*tables_.at(spec.name), parent);
-    views_[spec.name] = view;
+QWidget* MainWindow::make_special(const ControlLayout& layout, QWidget* parent) {
+  if (layout.kind == ControlKind::table) {
+    auto* view = new ResultTableView(*tables_.at(layout.name), parent);
+    views_[layout.name] = view;
     return view;
   }
   if (!browser_profile_) return new QWidget(parent);
   QWebEngineView* browser = browser_profile_->make_view(parent);
-  if (spec.name == "超文本浏览框2") {
+  if (layout.name == "超文本浏览框2") {
     browser->setUrl(options_.config.welcome_url.empty()
                         ? QUrl("qrc:/welcome.html")
                         : QUrl(QString::fromStdString(options_.config.welcome_url)));

@@ -50,7 +50,7 @@ class MainWindow : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  QWidget* make_special(const struct ControlSpec& spec, QWidget* parent);
+  QWidget* make_special(const struct ControlLayout& layout, QWidget* parent);
   void on_first_activation();
   void connect_banner();
   void connect_column_groups();

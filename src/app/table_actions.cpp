@@ -39,8 +39,8 @@ void add_items(QMenu* menu, const std::vector<MenuItem>& items, const std::funct
 
 TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& jobs)
     : QObject(&window), window_(window), model_(model), jobs_(jobs) {
-  for (const TableSpec& spec : table_specs()) {
-    if (ResultTableView* view = window_.table_view(spec.name)) connect_table(view);
+  for (const TableLayout& layout : table_layouts()) {
+    if (ResultTableView* view = window_.table_view(layout.name)) connect_table(view);
   }
   const std::pair<const char*, const char*> exports[] = {{"生意参谋导出按钮", "市场行情列表框"},
                                                          {"按钮2", "整合列表框"},
@@ -56,11 +56,11 @@ TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& j
 
 void TableActions::connect_table(ResultTableView* view) {
   const std::string name = view->table().name();
-  const TableSpec* spec = table_spec(name);
-  if (spec && spec->first_sortable >= 0) {
-    connect(view, &ResultTableView::headerClicked, this, [view, spec](int column) {
-      if (column < spec->first_sortable || column > spec->last_sortable) return;
-      sort_by_header_click(view->table(), column, spec->columns[static_cast<std::size_t>(column)].title);
+  const TableLayout* layout = table_layout(name);
+  if (layout && layout->first_sortable >= 0) {
+    connect(view, &ResultTableView::headerClicked, this, [view, layout](int column) {
+      if (column < layout->first_sortable || column > layout->last_sortable) return;
+      sort_by_header_click(view->table(), column, layout->columns[static_cast<std::size_t>(column)].title);
     });
   }
   if (context_menu_of(name)) {
@@ -75,11 +75,11 @@ void TableActions::connect_table(ResultTableView* view) {
 }
 
 void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_position) {
-  const ContextMenu* spec = context_menu_of(view->table().name());
+  const ContextMenu* layout = context_menu_of(view->table().name());
   auto* menu = new QMenu(view);
-  menu->setObjectName(QString::fromStdString(spec->title));
+  menu->setObjectName(QString::fromStdString(layout->title));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  add_items(menu, spec->items,
+  add_items(menu, layout->items,
             [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
   menu->popup(global_position + QPoint(3, 3));
 }

@@ -37,19 +37,19 @@ const std::map<QString, ButtonLook>& button_looks() {
   return looks;
 }
 
-QWidget* parent_for(const ControlSpec& spec, QWidget* window) {
-  if (spec.parent.empty()) return window;
-  std::size_t hash = spec.parent.find('#');
-  if (hash == std::string::npos) return window->findChild<QWidget*>(QString::fromStdString(spec.parent));
-  auto* pages = window->findChild<QTabWidget*>(QString::fromStdString(spec.parent.substr(0, hash)));
-  return pages ? pages->widget(std::stoi(spec.parent.substr(hash + 1))) : nullptr;
+QWidget* parent_for(const ControlLayout& layout, QWidget* window) {
+  if (layout.parent.empty()) return window;
+  std::size_t hash = layout.parent.find('#');
+  if (hash == std::string::npos) return window->findChild<QWidget*>(QString::fromStdString(layout.parent));
+  auto* pages = window->findChild<QTabWidget*>(QString::fromStdString(layout.parent.substr(0, hash)));
+  return pages ? pages->widget(std::stoi(layout.parent.substr(hash + 1))) : nullptr;
 }
 
-QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
-  const QString name = QString::fromStdString(spec.name);
-  const QString text = QString::fromStdString(spec.text);
-  const QSize size(spec.width, spec.height);
-  switch (spec.kind) {
+QWidget* make_control(const ControlLayout& layout, QWidget* parent) {
+  const QString name = QString::fromStdString(layout.name);
+  const QString text = QString::fromStdString(layout.text);
+  const QSize size(layout.width, layout.height);
+  switch (layout.kind) {
     case ControlKind::push_button:
       return new QPushButton(text, parent);
     case ControlKind::picture_button: {
@@ -73,13 +73,13 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlKind::combo: {
       auto* combo = new QComboBox(parent);
-      for (const std::string& item : spec.items) combo->addItem(QString::fromStdString(item));
-      combo->setCurrentIndex(spec.selected);
+      for (const std::string& item : layout.items) combo->addItem(QString::fromStdString(item));
+      combo->setCurrentIndex(layout.selected);
       return combo;
     }
     case ControlKind::check_box: {
       auto* box = new QCheckBox(text, parent);
-      box->setChecked(spec.ticked);
+      box->setChecked(layout.ticked);
       return box;
     }
     case ControlKind::group_box:
@@ -92,7 +92,7 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::page_set: {
       auto* pages = new QTabWidget(parent);
       bool untitled = true;
-      for (const std::string& title : spec.items) {
+      for (const std::string& title : layout.items) {
         pages->addTab(new QWidget(pages), QString::fromStdString(title));
         untitled = untitled && title.empty();
       }
@@ -108,8 +108,8 @@ QWidget* make_control(const ControlSpec& spec, QWidget* parent) {
 
 }  // namespace
 
-void build_controls(QWidget* window, const WindowSpec& spec, const SpecialControlMaker& make_special) {
-  for (const ControlSpec& control : spec.controls) {
+void build_controls(QWidget* window, const WindowLayout& layout, const SpecialControlMaker& make_special) {
+  for (const ControlLayout& control : layout.controls) {
     QWidget* parent = parent_for(control, window);
     QWidget* widget = control.kind == ControlKind::table || control.kind == ControlKind::browser
                           ? make_special(control, parent)

@@ -6,13 +6,13 @@
 
 #include <functional>
 
-#include "app/window_spec.h"
+#include "app/window_layout.h"
 
 namespace yanzhou {
 
-using SpecialControlMaker = std::function<QWidget*(const ControlSpec& spec, QWidget* parent)>;
+using SpecialControlMaker = std::function<QWidget*(const ControlLayout& layout, QWidget* parent)>;
 
-void build_controls(QWidget* window, const WindowSpec& spec, const SpecialControlMaker& make_special);
+void build_controls(QWidget* window, const WindowLayout& layout, const SpecialControlMaker& make_special);
 
 // The program's own pictures: banner, picture buttons, the contact code and the small icon.
 QPixmap picture_for(const QString& name, const QSize& size);

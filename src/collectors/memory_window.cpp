@@ -18,7 +18,7 @@ MemoryWindow::MemoryWindow() {
   for (const char* hidden : {"筛选分组框", "图片框3", "透明标签17", "选择框2", "图形按钮4", "图形按钮5",
                              "图形按钮6", "透明标签4", "透明标签5", "透明标签6"})
     visible_[hidden] = false;
-  for (const TableSpec& spec : table_specs()) tables_[spec.name] = make_table(spec);
+  for (const TableLayout& layout : table_layouts()) tables_[layout.name] = make_table(layout);
 }
 
 std::string MemoryWindow::text(const std::string& control) {

@@ -15,8 +15,8 @@ std::vector<TableColumn> keyword_query_columns() {
 
 }  // namespace
 
-const std::vector<TableSpec>& table_specs() {
-  static const std::vector<TableSpec> specs = {
+const std::vector<TableLayout>& table_layouts() {
+  static const std::vector<TableLayout> specs = {
       {"市场行情列表框",
        {{"编号", 50},
         {"关键词", 100},
@@ -87,15 +87,15 @@ const std::vector<TableSpec>& table_specs() {
   return specs;
 }
 
-const TableSpec* table_spec(const std::string& name) {
-  for (const TableSpec& spec : table_specs()) {
-    if (spec.name == name) return &spec;
+const TableLayout* table_layout(const std::string& name) {
+  for (const TableLayout& layout : table_layouts()) {
+    if (layout.name == name) return &layout;
   }
   return nullptr;
 }
 
-std::unique_ptr<ResultTable> make_table(const TableSpec& spec) {
-  return std::make_unique<ResultTable>(spec.name, spec.columns, spec.check_boxes);
+std::unique_ptr<ResultTable> make_table(const TableLayout& layout) {
+  return std::make_unique<ResultTable>(layout.name, layout.columns, layout.check_boxes);
 }
 
 }  // namespace yanzhou

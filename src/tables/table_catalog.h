@@ -9,7 +9,7 @@
 
 namespace yanzhou {
 
-struct TableSpec {
+struct TableLayout {
   std::string name;
   std::vector<TableColumn> columns;  // initial titles and widths
   bool check_boxes = true;
@@ -17,8 +17,8 @@ struct TableSpec {
   int last_sortable = -1;
 };
 
-const std::vector<TableSpec>& table_specs();
-const TableSpec* table_spec(const std::string& name);
-std::unique_ptr<ResultTable> make_table(const TableSpec& spec);
+const std::vector<TableLayout>& table_layouts();
+const TableLayout* table_layout(const std::string& name);
+std::unique_ptr<ResultTable> make_table(const TableLayout& layout);
 
 }  // namespace yanzhou

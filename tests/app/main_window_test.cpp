@@ -18,7 +18,7 @@
 #include "app/browser_cookie_store.h"
 #include "app/browser_setup.h"
 #include "app/result_table_view.h"
-#include "app/window_spec.h"
+#include "app/window_layout.h"
 #include "gui_helpers.h"
 #include "tables/table_catalog.h"
 
@@ -28,14 +28,14 @@ namespace {
 // Every control of the window model stands in the window with its kind, place, text and initial state.
 TEST(MainWindowModel, EveryControlAsTheModelGivesIt) {
   TestWindow window;
-  for (const ControlSpec& spec : main_window_spec().controls) {
-    SCOPED_TRACE(spec.name);
-    QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(spec.name));
+  for (const ControlLayout& layout : main_window_layout().controls) {
+    SCOPED_TRACE(layout.name);
+    QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(layout.name));
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), QRect(spec.x, spec.y, spec.width, spec.height));
-    EXPECT_EQ(widget->isHidden(), spec.hidden);
-    const QString text = QString::fromStdString(spec.text);
-    switch (spec.kind) {
+    EXPECT_EQ(widget->geometry(), QRect(layout.x, layout.y, layout.width, layout.height));
+    EXPECT_EQ(widget->isHidden(), layout.hidden);
+    const QString text = QString::fromStdString(layout.text);
+    switch (layout.kind) {
       case ControlKind::push_button:
         ASSERT_NE(qobject_cast<QPushButton*>(widget), nullptr);
         EXPECT_EQ(qobject_cast<QPushButton*>(widget)->text(), text);
@@ -56,14 +56,14 @@ TEST(MainWindowModel, EveryControlAsTheModelGivesIt) {
       case ControlKind::combo: {
         auto* combo = qobject_cast<QComboBox*>(widget);
         ASSERT_NE(combo, nullptr);
-        ASSERT_EQ(combo->count(), static_cast<int>(spec.items.size()));
-        for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->itemText(i).toStdString(), spec.items[i]);
-        EXPECT_EQ(combo->currentIndex(), spec.selected);
+        ASSERT_EQ(combo->count(), static_cast<int>(layout.items.size()));
+        for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->itemText(i).toStdString(), layout.items[i]);
+        EXPECT_EQ(combo->currentIndex(), layout.selected);
         break;
       }
       case ControlKind::check_box:
         ASSERT_NE(qobject_cast<QCheckBox*>(widget), nullptr);
-        EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->isChecked(), spec.ticked);
+        EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->isChecked(), layout.ticked);
         EXPECT_EQ(qobject_cast<QCheckBox*>(widget)->text(), text);
         break;
       case ControlKind::group_box:
@@ -75,8 +75,8 @@ TEST(MainWindowModel, EveryControlAsTheModelGivesIt) {
       case ControlKind::page_set: {
         auto* pages = qobject_cast<QTabWidget*>(widget);
         ASSERT_NE(pages, nullptr);
-        ASSERT_EQ(pages->count(), static_cast<int>(spec.items.size()));
-        for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->tabText(i).toStdString(), spec.items[i]);
+        ASSERT_EQ(pages->count(), static_cast<int>(layout.items.size()));
+        for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->tabText(i).toStdString(), layout.items[i]);
         break;
       }
       case ControlKind::browser:

@@ -1,4 +1,4 @@
-#include "app/window_spec.h"
+#include "app/window_layout.h"
 
 namespace yanzhou {
 
@@ -13,7 +13,7 @@ using K = ControlKind;
 const std::vector<std::string> kDays = {"昨天", "前天", "过去一周"};
 const std::vector<std::string> kDelays = {"无延时", "延时3秒", "延时5秒"};
 
-std::vector<ControlSpec> main_controls() {
+std::vector<ControlLayout> main_controls() {
   const std::string banner = "图片框1";
   const std::string market = page_of("高级选择夹3", 0);
   const std::string integration = page_of("高级选择夹3", 1);
@@ -172,22 +172,22 @@ std::vector<ControlSpec> main_controls() {
 
 }  // namespace
 
-const WindowSpec& main_window_spec() {
-  static const WindowSpec spec{"砚舟淘宝卖家工具箱", 50, 50, 1295, 828, main_controls()};
-  return spec;
+const WindowLayout& main_window_layout() {
+  static const WindowLayout layout{"砚舟淘宝卖家工具箱", 50, 50, 1295, 828, main_controls()};
+  return layout;
 }
 
-const WindowSpec& login_window_spec() {
-  static const WindowSpec spec{"",
-                               50,
-                               50,
-                               888,
-                               433,
-                               {
-                                   {"超文本浏览框1", K::browser, "", -352, -96, 1224, 440},
-                                   {"按钮1", K::push_button, "", 281, 353, 312, 40, "确认登录以后点我"},
-                               }};
-  return spec;
+const WindowLayout& login_window_layout() {
+  static const WindowLayout layout{"",
+                                   50,
+                                   50,
+                                   888,
+                                   433,
+                                   {
+                                       {"超文本浏览框1", K::browser, "", -352, -96, 1224, 440},
+                                       {"按钮1", K::push_button, "", 281, 353, 312, 40, "确认登录以后点我"},
+                                   }};
+  return layout;
 }
 
 }  // namespace yanzhou

@@ -22,7 +22,7 @@ enum class ControlKind {
   page_set,
 };
 
-struct ControlSpec {
+struct ControlLayout {
   std::string name;
   ControlKind kind = ControlKind::label;
   std::string parent = {};  // "" for the window itself; a page is "page set name#index"
@@ -34,14 +34,14 @@ struct ControlSpec {
   bool hidden = false;
 };
 
-struct WindowSpec {
+struct WindowLayout {
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;
-  std::vector<ControlSpec> controls = {};  // parents before their children
+  std::vector<ControlLayout> controls = {};  // parents before their children
 };
 
-const WindowSpec& main_window_spec();
-const WindowSpec& login_window_spec();
+const WindowLayout& main_window_layout();
+const WindowLayout& login_window_layout();
 
 // "高级选择夹4#4": page 4 of that page set.
 std::string page_of(const std::string& page_set, int index);
