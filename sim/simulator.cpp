@@ -347,20 +347,34 @@ const Simulator::Session* Simulator::session_for(const httplib::Request& request
   return &it->second;
 }
 
+void Simulator::log_in(
+    const httplib::Request& request, httplib::Response& response, const std::string& service,
+    const std::string& title,
+    const std::function<void(const std::string& id, const Session& session)>& set_cookies) {
+  Params form(request.body);
+  std::string user = form.get("username"), password = form.get("password");
+  if (user.empty() || password.empty()) {  // any non-empty pair logs in
+    response.set_content(login_page(title, "请输入账号和密码"), kHtml);
+    return;
+  }
+  std::string id = start_session(service, user);
+  Session session;
+  {
+    std::lock_guard lock(mutex_);
+    session = sessions_[id];
+  }
+  set_cookies(id, session);
+  response.set_redirect("/");
+}
+
 void Simulator::serve_advisor(const httplib::Request& request, httplib::Response& response, bool expired) {
   const std::string domain = cookie_domain(options_.hosts.advisor);
   if (request.path == "/login" && request.method == "POST") {
-    Params form(request.body);
-    std::string user = form.get("username"), password = form.get("password");
-    if (user.empty() || password.empty()) {
-      response.set_content(login_page("生意参谋", "请输入账号和密码"), kHtml);
-      return;
-    }
-    std::string id = start_session("advisor", user);
-    response.set_header("Set-Cookie", "cookie2=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
-    response.set_header("Set-Cookie",
-                        "sycm_nick=" + percent_encode(user) + "; Domain=" + domain + "; Path=/");
-    response.set_redirect("/");
+    log_in(request, response, "advisor", "生意参谋", [&](const std::string& id, const Session& session) {
+      response.set_header("Set-Cookie", "cookie2=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
+      response.set_header("Set-Cookie",
+                          "sycm_nick=" + percent_encode(session.nick) + "; Domain=" + domain + "; Path=/");
+    });
     return;
   }
   std::lock_guard lock(mutex_);
@@ -427,21 +441,10 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
                          std::size_t padding) {
   const std::string domain = cookie_domain(options_.hosts.ad);
   if (request.path == "/login" && request.method == "POST") {
-    Params form(request.body);
-    std::string user = form.get("username"), password = form.get("password");
-    if (user.empty() || password.empty()) {
-      response.set_content(login_page("直通车", "请输入账号和密码"), kHtml);
-      return;
-    }
-    std::string id = start_session("ad", user);
-    std::string token;
-    {
-      std::lock_guard lock(mutex_);
-      token = sessions_[id].token;
-    }
-    response.set_header("Set-Cookie", "subway_sid=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
-    response.set_header("Set-Cookie", "_tb_token_=" + token + "; Domain=" + domain + "; Path=/");
-    response.set_redirect("/");
+    log_in(request, response, "ad", "直通车", [&](const std::string& id, const Session& session) {
+      response.set_header("Set-Cookie", "subway_sid=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
+      response.set_header("Set-Cookie", "_tb_token_=" + session.token + "; Domain=" + domain + "; Path=/");
+    });
     return;
   }
   std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,10 @@ class Simulator {
   const Session* session_for(const httplib::Request& request, const std::string& service,
                              const std::string& cookie_name);
   std::string start_session(const std::string& service, const std::string& nick);
+  // The login form of a service: a session and its cookies for any non-empty pair, then back to "/".
+  void log_in(const httplib::Request& request, httplib::Response& response, const std::string& service,
+              const std::string& title,
+              const std::function<void(const std::string& id, const Session& session)>& set_cookies);
   std::string cookie_domain(const std::string& host) const;
 
   SimOptions options_;
