@@ -81,6 +81,7 @@ bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (index.column() == 0 && table_.has_check_boxes()) flags |= Qt::ItemIsUserCheckable;
   return flags;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include "app/result_table_view.h"
 #include "app/table_actions.h"
 #include "gui_helpers.h"
+#include "tables/column_sort.h"
 
 namespace yanzhou::testing {
 namespace {
@@ -203,6 +205,28 @@ TEST(TableView, KeepsUpWithAWorkerAppendingRows) {
   worker.join();
   ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 20000; }));
   EXPECT_EQ(view->model()->data(view->model()->index(19999, 0)).toString(), "20000");
+}
+
+// Qt's model checker follows the model through appends, a sort, deletions and a reset.
+TEST(TableView, ModelKeepsQtsRules) {
+  ResultTable table("市场行情列表框", {{"编号", 50}, {"关键词", 100}, {"搜索人气", 100}});
+  ResultTableModel model(table);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  fill_market(table, {"3", "1", "2"});
+  model.refresh();
+  EXPECT_EQ(model.rowCount(), 3);
+  table.set_check_state(1, 1);
+  sort_by_header_click(table, 2, "搜索人气");
+  model.refresh();
+  EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "搜索人气↓");
+  EXPECT_EQ(model.data(model.index(2, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+  table.delete_row(0);
+  fill_market(table, {"7"});
+  model.refresh();
+  EXPECT_EQ(model.rowCount(), 3);
+  table.delete_all_rows();
+  model.refresh();
+  EXPECT_EQ(model.rowCount(), 0);
 }
 
 }  // namespace
