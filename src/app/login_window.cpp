@@ -6,6 +6,7 @@
 
 #include "app/browser_profile.h"
 #include "app/main_window.h"
+#include "app/responsive_call.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
 #include "sessions/advisor_session.h"
@@ -30,9 +31,11 @@ LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
 }
 
 void LoginWindow::confirm() {
-  if (confirm_advisor_login(main_window_.model(), main_window_.cookie_store(), main_window_.sessions(),
-                            main_window_.config()))
-    close();
+  bool confirmed = call_keeping_window_live([this] {
+    return confirm_advisor_login(main_window_.model(), main_window_.cookie_store(), main_window_.sessions(),
+                                 main_window_.config());
+  });
+  if (confirmed) close();
 }
 
 }  // namespace yanzhou

@@ -19,6 +19,8 @@ struct TestWindow {
   TestWindow() {
     MainWindowOptions options;
     options.config = ServiceConfig{};
+    // Nothing the tests do may reach a real service: the hosts point at a closed local port.
+    options.config.advisor_host = options.config.market_host = options.config.ad_host = "127.0.0.1:9";
     options.with_browsers = false;
     window = std::make_unique<MainWindow>(jobs, options);
     Dialogs::close_messages_at_once(true);
