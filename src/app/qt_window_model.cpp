@@ -25,6 +25,15 @@ QString q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// The text of an edit box as the logic reads it (the lines of a multi-line box end in CR LF); nothing for
+// other controls.
+std::optional<QString> edit_box_text(QWidget* widget) {
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+    return edit->toPlainText().replace('\n', QStringLiteral("\r\n"));
+  return std::nullopt;
+}
+
 }  // namespace
 
 void QtWindowModel::on_window(const std::function<void()>& call) {
@@ -48,10 +57,8 @@ std::string QtWindowModel::text(const std::string& name) {
   QString value;
   on_window([&] {
     QWidget* widget = control(name);
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-      value = line->text();
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-      value = edit->toPlainText().replace('\n', QStringLiteral("\r\n"));  // lines end in CR LF
+    if (std::optional<QString> edit = edit_box_text(widget)) {
+      value = *edit;
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       value = label->text();
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -87,30 +94,21 @@ std::uint64_t QtWindowModel::text_generation(const std::string& control) {
 }
 
 void QtWindowModel::watch_edit_boxes() {
-  for (QLineEdit* line : window_->findChildren<QLineEdit*>()) {
-    auto& entry = edits_[line->objectName().toStdString()];
+  for (QWidget* widget : window_->findChildren<QWidget*>()) {
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    auto* edit = qobject_cast<QPlainTextEdit*>(widget);
+    if (!line && !edit) continue;
+    auto& entry = edits_[widget->objectName().toStdString()];
     entry = std::make_unique<EditText>();
-    EditText* raw = entry.get();
-    auto update = [raw, line] {
+    auto update = [raw = entry.get(), widget] {
+      std::string text = edit_box_text(widget)->toStdString();
       std::lock_guard lock(raw->mutex);
-      raw->text = line->text().toStdString();
+      raw->text = std::move(text);
       ++raw->generation;
     };
     update();
-    QObject::connect(line, &QLineEdit::textChanged, line, update);
-  }
-  for (QPlainTextEdit* edit : window_->findChildren<QPlainTextEdit*>()) {
-    auto& entry = edits_[edit->objectName().toStdString()];
-    entry = std::make_unique<EditText>();
-    EditText* raw = entry.get();
-    auto update = [raw, edit] {
-      std::lock_guard lock(raw->mutex);
-      raw->text =
-          edit->toPlainText().replace('\n', QStringLiteral("\r\n")).toStdString();  // lines end in CR LF
-      ++raw->generation;
-    };
-    update();
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, update);
+    if (line) QObject::connect(line, &QLineEdit::textChanged, line, update);
+    if (edit) QObject::connect(edit, &QPlainTextEdit::textChanged, edit, update);
   }
 }
 

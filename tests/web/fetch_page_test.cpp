@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "support/raw_http_server.h"
 #include "test_servers.h"
 #include "web/transport_settings.h"
