@@ -16,9 +16,10 @@ namespace {
 
 constexpr std::size_t kColumnA = 0, kColumnG = 6, kColumnJ = 9, kColumnK = 10, kColumnL = 11, kColumnM = 12;
 
-// One keyword's running figures, written back to its row as texts.
+// One keyword's running figures, written back to its row as texts. The row is kept by identity: the
+// seller may sort or delete rows between two files.
 struct Totals {
-  std::size_t row;
+  RowId row;
   double visitors, buyers, items, amount;
 };
 
@@ -70,17 +71,19 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       auto [it, fresh] = index.try_emplace(std::string(trim_blanks(keyword)));
       Totals& totals = it->second;
       if (fresh) {
-        totals = {static_cast<std::size_t>(locked.row_count()), read_number(visitors), read_number(buyers),
-                  read_number(items), read_number(amount)};
-        locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1), keyword, visitors,
-                                                   buyers, items, amount, sheet->cell(r, kColumnM)});
+        int appended = locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1),
+                                                                  keyword, visitors, buyers, items, amount,
+                                                                  sheet->cell(r, kColumnM)});
+        totals = {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
+                  read_number(amount)};
         continue;
       }
+      int row = locked.row_of(totals.row);
+      if (row < 0) continue;  // the seller deleted it: gone for this run
       totals.visitors += read_number(visitors);
       totals.buyers += read_number(buyers);
       totals.items += read_number(items);
       totals.amount += read_number(amount);
-      int row = static_cast<int>(totals.row);
       locked.set_cell_text(row, 2, format_real(totals.visitors));
       locked.set_cell_text(row, 3, format_real(totals.buyers));
       locked.set_cell_text(row, 4, format_real(totals.items));

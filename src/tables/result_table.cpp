@@ -38,9 +38,12 @@ int ResultTable::Locked::append_row(std::string_view first_cell) {
 }
 
 int ResultTable::Locked::append_row(const std::vector<std::string>& cells) {
+  ResultTable& table = *table_;
   Row row;
+  row.id = table.next_id_++;
   row.cells = PackedCells(cells);
-  table_->rows_.push_back(std::move(row));
+  if (table.positions_valid_) table.positions_.push_back(static_cast<std::int32_t>(table.rows_.size()));
+  table.rows_.push_back(std::move(row));
   changes_ |= kRowsAppended;
   return row_count() - 1;
 }
@@ -74,6 +77,23 @@ void ResultTable::Locked::set_row_value(int row, std::int32_t value) {
   if (valid(row)) table_->rows_[static_cast<std::size_t>(row)].row_value = value;
 }
 
+RowId ResultTable::Locked::row_id(int row) const {
+  return valid(row) ? table_->rows_[static_cast<std::size_t>(row)].id : table_->next_id_;
+}
+
+int ResultTable::Locked::row_of(RowId id) const {
+  ResultTable& table = *table_;
+  if (id < table.first_id_ || id >= table.next_id_) return -1;
+  if (!table.positions_valid_) {
+    table.positions_.assign(static_cast<std::size_t>(table.next_id_ - table.first_id_), -1);
+    for (std::size_t i = 0; i < table.rows_.size(); ++i)
+      table.positions_[static_cast<std::size_t>(table.rows_[i].id - table.first_id_)] =
+          static_cast<std::int32_t>(i);
+    table.positions_valid_ = true;
+  }
+  return table.positions_[static_cast<std::size_t>(id - table.first_id_)];
+}
+
 int ResultTable::Locked::cell_image(int row, int column) const {
   if (!valid(row) || column < 0) return -1;
   const auto& images = table_->rows_[static_cast<std::size_t>(row)].images;
@@ -93,6 +113,7 @@ void ResultTable::Locked::set_cell_image(int row, int column, int image) {
 void ResultTable::Locked::delete_row(int row) {
   if (!valid(row)) return;
   table_->rows_.erase(table_->rows_.begin() + row);
+  table_->positions_valid_ = false;
   int& current = table_->current_row_;
   if (current == row) {
     current = -1;
@@ -104,6 +125,9 @@ void ResultTable::Locked::delete_row(int row) {
 
 void ResultTable::Locked::delete_all_rows() {
   table_->rows_.clear();
+  table_->first_id_ = table_->next_id_;  // every id given so far is gone
+  table_->positions_.clear();
+  table_->positions_valid_ = true;
   table_->current_row_ = -1;
   changes_ |= kRowsReshaped;
 }

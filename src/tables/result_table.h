@@ -31,9 +31,14 @@ enum TableChange : unsigned {
   kSelectionChanged = 1u << 4,
 };
 
+// A row's identity: given at append, never reused by the table, kept through sorts, deletions of other
+// rows and screenings. A long run that comes back to a row after releasing the lock finds it by this.
+using RowId = std::uint64_t;
+
 class ResultTable {
  public:
   struct Row {
+    RowId id = 0;
     PackedCells cells;
     std::int32_t row_value = 0;
     std::int8_t check = 0;
@@ -53,6 +58,10 @@ class ResultTable {
     void set_check_state(int row, int state);
     std::int32_t row_value(int row) const;
     void set_row_value(int row, std::int32_t value);
+    RowId row_id(int row) const;
+    // The row that now holds `id`, or -1 when it is gone. Amortised O(1): the position index is rebuilt
+    // once after rows moved.
+    int row_of(RowId id) const;
     int cell_image(int row, int column) const;
     void set_cell_image(int row, int column, int image);
     void delete_row(int row);
@@ -81,11 +90,16 @@ class ResultTable {
       if (removed == 0) return 0;
       all.resize(kept);
       table_->current_row_ = new_current;
+      table_->positions_valid_ = false;
       changes_ |= kRowsReshaped | kSelectionChanged;
       return removed;
     }
-    // Direct access for whole-table commands; call note() with what they changed.
-    std::vector<Row>& rows() { return table_->rows_; }
+    // Direct access for whole-table commands; call note() with what they changed. Rows may be reordered
+    // or removed through it, never given new ids.
+    std::vector<Row>& rows() {
+      table_->positions_valid_ = false;
+      return table_->rows_;
+    }
     void note(unsigned change) { changes_ |= change; }
     bool has_check_boxes() const { return table_->has_check_boxes_; }
 
@@ -147,6 +161,11 @@ class ResultTable {
   std::vector<TableColumn> columns_;
   std::vector<Row> rows_;
   int current_row_ = -1;
+  // Ids run from first_id_ (every older one is gone) to next_id_; positions_[id - first_id_] is the row of
+  // id, or -1, while positions_valid_.
+  RowId first_id_ = 0, next_id_ = 0;
+  std::vector<std::int32_t> positions_;
+  bool positions_valid_ = true;
   std::mutex observer_mutex_;
   Observer observer_;
 };

@@ -8,6 +8,7 @@
 #include "web/cookie_text.h"
 #include "web/http_transfer.h"
 #include "web/pattern_matcher.h"
+#include "web/url_origin.h"
 
 namespace yanzhou {
 namespace {
@@ -55,6 +56,7 @@ std::string failure_text(TransferFailure failure) {
     case TransferFailure::no_response:
       return "712 服务器未响应!";
     case TransferFailure::read:
+    case TransferFailure::too_large:
       return "713 读取数据失败!";
   }
   return {};
@@ -101,7 +103,7 @@ std::string fetch_page_header_block(const std::string& extra_headers,
   return block;
 }
 
-ReplyHeaderFields parse_reply_headers(const std::string& raw) {
+ReplyHeaderFields parse_reply_headers(const std::string& raw, const CookieScope* scope) {
   ReplyHeaderFields fields;
   fields.block = raw;
   for (std::size_t at = 0; (at = find_text(fields.block, "Set-Cookie", at, true)) != std::string::npos;
@@ -113,7 +115,8 @@ ReplyHeaderFields parse_reply_headers(const std::string& raw) {
     fields.status = fields.block.substr(9, line_end == std::string::npos ? std::string::npos : line_end - 9);
 
   for (std::string_view line : split_pieces(fields.block, "\r\n")) {
-    if (line.find("Set-Cookie") != std::string_view::npos) {
+    if (line.find("Set-Cookie") != std::string_view::npos &&
+        (!scope || reply_cookie_applies(line, scope->setting_host, scope->target_host))) {
       std::string value;
       if (line.find(';') != std::string_view::npos) {
         value = text_between(line, "Set-Cookie:", ";");
@@ -157,6 +160,7 @@ std::string fetch_page(FetchPageCall& call) {
   long timeout_ms = call.timeout_seconds > 0 ? call.timeout_seconds * 1000L : 30000L;
   request.connect_timeout_ms = timeout_ms;
   request.idle_timeout_ms = timeout_ms;
+  request.total_timeout_ms = 4 * timeout_ms;
   request.proxy = call.proxy;
   request.proxy_user = call.proxy_user;
   request.proxy_password = call.proxy_password;
@@ -166,9 +170,14 @@ std::string fetch_page(FetchPageCall& call) {
 
   HttpTransferResult reply = perform_http_transfer(request);
   if (reply.failure != TransferFailure::none) call.status = failure_text(reply.failure);
-  if (!reply.headers_complete) return {};  // no reply to read: the outputs keep their values
+  // No reply to read, or one too large to keep: the outputs keep their values.
+  if (!reply.headers_complete || reply.failure == TransferFailure::too_large) return {};
 
-  ReplyHeaderFields fields = parse_reply_headers(reply.header_block);
+  // Cookies count only where the reply that set them may place them: a redirect to another site cannot
+  // plant cookies in the caller's session.
+  std::optional<UrlOrigin> asked = origin_of_url(call.url), answered = origin_of_url(reply.final_url);
+  CookieScope scope{answered ? answered->host : "", asked ? asked->host : ""};
+  ReplyHeaderFields fields = parse_reply_headers(reply.header_block, &scope);
   call.reply_headers = fields.block;
   call.status = fields.status;
   if (!fields.cookies.empty()) {

@@ -40,7 +40,9 @@ struct FetchPageCall {
 //   711 resolving, connecting, TLS (certificate verification included) or sending failed
 //   712 the request went out but no complete reply header block came back (time-out, no status line)
 //   713 the body broke off after the header block: the body so far is kept, and `status` then becomes
-//       the reply's status text
+//       the reply's status text; also a reply past the size cap (kMaxReplyBytes), of which nothing is kept
+// Every request ends within four times its time-out, redirects included (a reply that trickles in
+// byte by byte never resets that deadline).
 // 709 never occurs: the engine follows redirects hop by hop itself instead of switching libcurl's on or off.
 // Sends the request and returns the reply body as text (up to its first zero byte), decoded to UTF-8
 // when an HTML meta tag in its first 1024 bytes declares a character set; the empty text on failure.
@@ -58,7 +60,12 @@ struct ReplyHeaderFields {
   std::string location;
   std::string block;  // the block with every "Set-Cookie" in any letter case written "Set-Cookie"
 };
-ReplyHeaderFields parse_reply_headers(const std::string& block);
+// Which of a reply's cookies the caller keeps: those that a reply from `setting_host` may set for
+// `target_host` (see reply_cookie_applies).
+struct CookieScope {
+  std::string setting_host, target_host;
+};
+ReplyHeaderFields parse_reply_headers(const std::string& block, const CookieScope* scope = nullptr);
 
 // Decodes a reply by the character set that an HTML meta tag in its first 1024 bytes declares; a
 // reply without one comes back unchanged.

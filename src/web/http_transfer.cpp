@@ -9,11 +9,13 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "base/text.h"
 #include "web/cookie_text.h"
 #include "web/transport_settings.h"
+#include "web/url_origin.h"
 
 namespace yanzhou {
 namespace {
@@ -53,6 +55,8 @@ struct Exchange {
   std::chrono::steady_clock::time_point last_progress = std::chrono::steady_clock::now();
   curl_off_t last_bytes = -1;
   std::string extra_ca_pem;
+  std::size_t max_body_bytes = kMaxReplyBytes;
+  bool too_large = false;
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
@@ -63,13 +67,23 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     result.header_block.clear();
     result.headers_complete = false;
   }
+  if (result.header_block.size() + line.size() > kMaxReplyHeaderBytes) {
+    exchange->too_large = true;
+    return 0;  // ends the transfer
+  }
   result.header_block += line;
   if (line == "\r\n" || line == "\n") result.headers_complete = true;
   return size * count;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Exchange*>(user)->result->body.append(data, size * count);
+  auto* exchange = static_cast<Exchange*>(user);
+  std::string& body = exchange->result->body;
+  if (size * count > exchange->max_body_bytes - body.size()) {
+    exchange->too_large = true;
+    return 0;  // ends the transfer
+  }
+  body.append(data, size * count);
   return size * count;
 }
 
@@ -110,19 +124,8 @@ std::string read_file(const std::string& path) {
 }
 
 bool is_http_url(const std::string& url) {
-  if (!ascii_istarts_with(url, "http://") && !ascii_istarts_with(url, "https://")) return false;
-  CURLU* parsed = curl_url();
-  bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-  char* host = nullptr;
-  ok = ok && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
-  curl_free(host);
-  curl_url_cleanup(parsed);
-  return ok;
-}
-
-std::string origin_of(const std::string& url) {
-  std::string scheme = ascii_istarts_with(url, "https://") ? "https://" : "http://";
-  return scheme + host_of_url(url, false, true);
+  return (ascii_istarts_with(url, "http://") || ascii_istarts_with(url, "https://")) &&
+         origin_of_url(url).has_value();
 }
 
 bool header_named(const std::string& line, std::string_view name) {
@@ -200,6 +203,9 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
   Exchange exchange;
   exchange.result = &result;
   exchange.idle_timeout_ms = request.idle_timeout_ms;
+  exchange.max_body_bytes = request.max_body_bytes;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(request.total_timeout_ms);
   TransportSettings settings = transport_settings();
 
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -252,7 +258,7 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
   }
   if (!valid_verb(request.method)) return fail(TransferFailure::request);
 
-  const std::string first_origin = origin_of(request.url);
+  const std::optional<UrlOrigin> first_origin = origin_of_url(request.url);
   Hop hop{request.url, request.method, request.send_body, true, true};
   for (int redirects = 0;; ++redirects) {
     // Header lines of this hop: the caller's, with the Cookie line handed to the cookie engine after a
@@ -299,14 +305,26 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
       set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
     }
     if (set != CURLE_OK) return fail(TransferFailure::request);
+    if (request.total_timeout_ms > 0) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return fail(TransferFailure::no_response);
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    }
 
     result.header_block.clear();
     result.body.clear();
     result.headers_complete = false;
+    result.final_url = hop.url;
     exchange.last_bytes = -1;
     exchange.last_progress = std::chrono::steady_clock::now();
 
     CURLcode code = curl_easy_perform(handle);
+    if (exchange.too_large) {
+      result.body.clear();
+      result.failure = TransferFailure::too_large;
+      return result;
+    }
     if (code != CURLE_OK) {
       result.failure = failure_of(code, handle, result);
       return result;
@@ -322,7 +340,7 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
 
     hop.url = location;
     hop.first = false;
-    hop.same_origin = origin_of(hop.url) == first_origin;
+    hop.same_origin = first_origin && origin_of_url(hop.url) == first_origin;
     // 303 always, and 301/302 after a POST, continue as GET without a body, as browsers do.
     if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
       if (hop.method != "HEAD") hop.method = "GET";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,54 @@ TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
       {"8", "牛仔裤", "8", "2", "2", "199", "25.00%"},
   };
   EXPECT_EQ(rows_of(table), expected);  // row 5 ("第五行") is never read
+}
+
+// A tab-separated report: five title lines, then keyword, visitors and buyers in columns A, G and J.
+std::string write_report(const std::string& name, const std::vector<std::array<std::string, 3>>& rows) {
+  std::string path = std::filesystem::temp_directory_path() / name;
+  std::ofstream out(path, std::ios::binary);
+  out << "t\r\nt\r\nt\r\nt\r\nt\r\n";
+  for (const auto& [keyword, visitors, buyers] : rows)
+    out << keyword << "\t\t\t\t\t\t" << visitors << "\t\t\t" << buyers << "\t1\t2\t3%\r\n";
+  return path;
+}
+
+// The seller sorts or deletes rows while the run is between two workbooks: every later merge still
+// reaches its own keyword's row, and a deleted row stays gone.
+TEST(StoreIntegration, RowsThatMoveBetweenTwoFilesKeepTheirFigures) {
+  std::vector<std::string> files = {
+      write_report("yanzhou-move-1.xls", {{{"X", "10", "1"}, {"Y", "5", "1"}}}),
+      write_report("yanzhou-move-2.xls", {{{"X", "30", "2"}, {"Y", "5", "0"}}})};
+  struct Case {
+    const char* name;
+    std::function<void(ResultTable::Locked&)> between;
+    std::vector<std::vector<std::string>> expected;
+  };
+  const Case cases[] = {
+      {"reversed",
+       [](ResultTable::Locked& locked) {
+         std::reverse(locked.rows().begin(), locked.rows().end());
+         locked.note(kRowsReshaped);
+       },
+       {{"2", "Y", "10", "1", "2", "4", "10"}, {"1", "X", "40", "3", "2", "4", "7.5"}}},
+      {"first deleted",
+       [](ResultTable::Locked& locked) { locked.delete_row(0); },
+       {{"2", "Y", "10", "1", "2", "4", "10"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResultTable table("整合列表框", std::vector<TableColumn>(7));
+    integrate_reports(
+        table, files,
+        [&](std::size_t file, std::size_t) {
+          if (file != 2) return;
+          auto locked = table.lock();
+          c.between(locked);
+        },
+        nullptr);
+    EXPECT_EQ(rows_of(table), c.expected);
+  }
+  for (const std::string& file : files) std::filesystem::remove(file);
 }
 
 TEST(StoreIntegration, RateRoundingAndTheStopMarker) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 
 namespace yanzhou {
@@ -66,8 +68,10 @@ TEST(ResultTable, ObserverHearsOfChangesAfterTheLockIsReleased) {
   auto table_owner = five_rows();
   ResultTable& table = *table_owner;
   std::vector<unsigned> heard;
+  std::vector<int> counts;
   table.set_observer([&](unsigned changes) {
-    EXPECT_EQ(table.row_count() >= 0, true);  // the table can be read from the observer
+    // Another thread can read the table from the observer: the lock is free by then.
+    counts.push_back(std::async(std::launch::async, [&] { return table.row_count(); }).get());
     heard.push_back(changes);
   });
   table.append_row("6");
@@ -81,7 +85,36 @@ TEST(ResultTable, ObserverHearsOfChangesAfterTheLockIsReleased) {
   }
   EXPECT_EQ(heard, (std::vector<unsigned>{kRowsAppended, kCellsChanged, kRowsReshaped, kHeaderChanged,
                                           kRowsAppended}));
+  EXPECT_EQ(counts, (std::vector<int>{6, 6, 5, 5, 7}));
   EXPECT_EQ(table.column_width(1), 0);
+}
+
+TEST(ResultTable, RowIdsSurviveSortsAndDeletions) {
+  auto table_owner = five_rows();
+  ResultTable& table = *table_owner;
+  std::vector<RowId> ids;
+  {
+    auto locked = table.lock();
+    for (int r = 0; r < locked.row_count(); ++r) ids.push_back(locked.row_id(r));
+    EXPECT_EQ(locked.row_of(ids[3]), 3);
+    std::reverse(locked.rows().begin(), locked.rows().end());
+    locked.note(kRowsReshaped);
+    EXPECT_EQ(locked.row_of(ids[3]), 1);
+    locked.delete_row(0);  // the former last row
+    EXPECT_EQ(locked.row_of(ids[4]), -1);
+    EXPECT_EQ(locked.row_of(ids[0]), 3);
+    locked.remove_rows_if([](const ResultTable::Row& row, std::size_t) { return row.cells.get(0) == "3"; });
+    EXPECT_EQ(locked.row_of(ids[2]), -1);
+    EXPECT_EQ(locked.cell_text(locked.row_of(ids[1]), 1), "词1");
+    int appended = locked.append_row("new");
+    EXPECT_EQ(locked.row_of(locked.row_id(appended)), appended);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), locked.row_id(appended)), 0);  // never reused
+  }
+  table.delete_all_rows();
+  int fresh = table.append_row("again");
+  auto locked = table.lock();
+  for (RowId id : ids) EXPECT_EQ(locked.row_of(id), -1);  // an emptied table forgets every older row
+  EXPECT_EQ(locked.row_of(locked.row_id(fresh)), 0);
 }
 
 TEST(ResultTable, ConcurrentAppendsKeepRowsWhole) {

@@ -1,4 +1,5 @@
 #include "web/cookie_text.h"
+#include "web/url_origin.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,59 @@ TEST(CookieText, HostOfUrl) {
       {"go to http://a.b/", false, false, "a.b"},
   };
   for (const Case& c : cases) EXPECT_EQ(host_of_url(c.address, c.last_two, c.keep_port), c.host) << c.address;
+}
+
+}  // namespace
+}  // namespace yanzhou
+
+namespace yanzhou {
+namespace {
+
+TEST(UrlOrigin, ComparesParsedOrigins) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"http://shop.test/x", "HTTP://Shop.Test:80/y?q=1", true},
+      {"https://shop.test/", "https://shop.test:443", true},
+      {"http://shop.test/", "https://shop.test/", false},
+      {"http://shop.test/", "http://shop.test:8080/", false},
+      {"http://shop.test/", "https://evil.test/x?u=http://shop.test/", false},
+      {"http://shop.test/", "http://evil.test/http://shop.test/", false},
+      {"http://shop.test/", "http://shop.test.evil.test/", false},
+      {"http://shop.test/", "http://user@evil.test/?@shop.test", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    ASSERT_TRUE(origin_of_url(c.a) && origin_of_url(c.b));
+    EXPECT_EQ(*origin_of_url(c.a) == *origin_of_url(c.b), c.same);
+  }
+  EXPECT_FALSE(origin_of_url("ftp://shop.test/"));
+  EXPECT_FALSE(origin_of_url("not an address"));
+}
+
+TEST(UrlOrigin, ReplyCookiesFollowTheDomainRules) {
+  struct Case {
+    const char* cookie;
+    const char* setter;
+    const char* target;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"a=1; Path=/", "shop.test", "shop.test", true},
+      {"a=1", "sub.shop.test", "shop.test", false},  // host-only: its own host alone
+      {"a=1; Domain=.shop.test", "sub.shop.test", "shop.test", true},
+      {"a=1; domain=SHOP.test", "shop.test", "sub.shop.test", true},
+      {"a=1; Domain=shop.test", "evil.test", "shop.test", false},  // a domain that does not cover its setter
+      {"a=1; Domain=test", "evil.test", "shop.test", false},       // one label: every site below it
+      {"a=1; Domain=hop.test", "shop.test", "shop.test", false},   // a suffix that is not a label boundary
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cookie + std::string(" from ") + c.setter);
+    EXPECT_EQ(reply_cookie_applies(c.cookie, c.setter, c.target), c.applies);
+  }
 }
 
 }  // namespace

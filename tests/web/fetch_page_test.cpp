@@ -148,6 +148,59 @@ TEST_F(FetchPageTest, RedirectsCarryCookiesOnlyWhenSupplied) {
   EXPECT_EQ(no_location.location, "untouched");
 }
 
+TEST_F(FetchPageTest, NothingSecretFollowsARedirectToAnotherSite) {
+  // The other site's address carries this site's address in its query: only the parsed origin counts.
+  FetchPageCall call;
+  call.url = "http://shop.test/leak";
+  call.cookie = "sid=secret";
+  call.server_user = "user";
+  call.server_password = "pass";
+  EXPECT_EQ(fetch_page(call), "cookie=[] auth=[]");
+  EXPECT_EQ(*call.cookie, "sid=secret");
+}
+
+TEST_F(FetchPageTest, ReplyCookiesCountOnlyWhereTheirSiteMayPlaceThem) {
+  struct Case {
+    const char* path;
+    const char* reply_cookies;
+    const char* cookie;
+  };
+  const Case cases[] = {
+      // Another site sets a cookie of its own and one claiming this site's domain: neither is kept.
+      {"/to-evil", "", "sid=mine"},
+      // A host of the same site: its cookie for the whole site is kept, its host-only one is not.
+      {"/to-sub", "site=1", "site=1; sid=mine"},
+      {"/login", "sid=abc;lang=zh", "sid=abc; lang=zh"},  // the merge takes the blanks out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    FetchPageCall call;
+    call.url = std::string("http://shop.test") + c.path;
+    call.cookie = "sid=mine";
+    EXPECT_EQ(fetch_page(call), "ok");
+    EXPECT_EQ(call.reply_cookies, c.reply_cookies);
+    EXPECT_EQ(*call.cookie, c.cookie);
+  }
+}
+
+TEST_F(FetchPageTest, ADrippingReplyEndsAtTheDeadlineAndAHugeOneIsRefused) {
+  FetchPageCall drip;
+  drip.url = "http://shop.test/drip";
+  drip.timeout_seconds = 1;  // each byte comes well within the phase time-out; the whole takes a minute
+  drip.reply_bytes = "before";
+  std::string dripped = fetch_page(drip);
+  EXPECT_EQ(dripped, drip.reply_bytes);
+  EXPECT_EQ(drip.status, "200 OK");  // the body broke off, what came is kept
+  EXPECT_LT(drip.reply_bytes.size(), 600u);
+
+  FetchPageCall huge;
+  huge.url = "http://shop.test/big?mb=65";
+  huge.reply_bytes = "before";
+  EXPECT_EQ(fetch_page(huge), "");
+  EXPECT_EQ(huge.status, "713 读取数据失败!");
+  EXPECT_EQ(huge.reply_bytes, "before");
+}
+
 TEST_F(FetchPageTest, StatusBodiesAndCharsets) {
   FetchPageCall missing;
   missing.url = "https://shop.test/missing";

@@ -99,6 +99,21 @@ TEST_F(ScriptedRequestTest, ReplyCookiesFlowIntoTheTextAndTheStore) {
   EXPECT_EQ(read_domain_cookies(store_, "shop.test"), "sid=abc; lang=zh");
 }
 
+TEST_F(ScriptedRequestTest, AnotherSiteNeitherReadsNorPlantsTheSessionsCookies) {
+  ScriptedRequestCall leak;
+  leak.url = "http://shop.test/leak";
+  leak.cookie = "sid=secret";
+  EXPECT_EQ(request_.scripted_request(leak), "cookie=[] auth=[]");
+
+  ScriptedRequestCall plant;
+  plant.url = "http://shop.test/to-evil";
+  plant.cookie = "sid=mine";
+  EXPECT_EQ(request_.scripted_request(plant), "ok");
+  EXPECT_EQ(plant.reply_cookies, "");
+  EXPECT_EQ(plant.cookie, "sid=mine;");
+  EXPECT_EQ(read_domain_cookies(store_, "shop.test"), "sid=mine");
+}
+
 TEST_F(ScriptedRequestTest, FailuresGiveAnEmptyBodyAndStillWriteCookiesBack) {
   int refused_port = testing::unused_port();
   TransportSettings settings = transport_settings();

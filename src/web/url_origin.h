@@ -1,0 +1,31 @@
+#pragma once
+// Origins of addresses as libcurl's URL parser reads them, and the domain rules of cookies. Decisions about
+// where cookies and credentials may go are made on these, never on a text search in the address.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yanzhou {
+
+struct UrlOrigin {
+  std::string scheme;  // lower case
+  std::string host;    // lower case, without brackets for IPv6
+  long port = 0;       // the scheme's default port when the address names none
+
+  bool operator==(const UrlOrigin&) const = default;
+};
+
+// The origin of an http or https address; nothing for anything else or an address that does not parse.
+std::optional<UrlOrigin> origin_of_url(std::string_view url);
+
+// Whether `host` is `domain` or lies below it (both lower case, no leading dot on `domain`).
+bool domain_matches(std::string_view host, std::string_view domain);
+
+// Whether a cookie set by a reply from `setting_host` (the Set-Cookie value, attributes included) may be
+// kept for `target_host`: a cookie without a Domain attribute belongs to its setting host alone; one with
+// a Domain attribute of two labels or more that covers its setting host applies to every host below it.
+bool reply_cookie_applies(std::string_view set_cookie_value, std::string_view setting_host,
+                          std::string_view target_host);
+
+}  // namespace yanzhou
