@@ -1,5 +1,6 @@
 #include "base/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -95,6 +96,33 @@ std::string fold_full_width_number_chars(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// For a decimal number too large or too small for a double: the power of ten of its first significant
+// digit, enough to tell the two apart (its sign is all that matters, and it is far from 0).
+long long decimal_magnitude(std::string_view number) {
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+  std::size_t e = number.find_first_of("eE");
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = number.substr(e + 1);
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    if (negative) exponent = -exponent;
+    number = number.substr(0, e);
+  }
+  std::size_t point = number.find('.');
+  std::string_view whole = number.substr(0, point);
+  std::size_t first = whole.find_first_not_of('0');
+  if (first != std::string_view::npos) return exponent + static_cast<long long>(whole.size() - first);
+  std::string_view fraction = point == std::string_view::npos ? "" : number.substr(point + 1);
+  std::size_t zeros = fraction.find_first_not_of('0');
+  return exponent - static_cast<long long>(zeros == std::string_view::npos ? fraction.size() : zeros);
+}
+
+}  // namespace
+
 double read_number(std::string_view text) {
   std::string prefix = number_prefix(text);
   std::size_t n = scan_decimal(prefix, true);
@@ -104,6 +132,7 @@ double read_number(std::string_view text) {
   double value = 0;
   auto [end, ec] = std::from_chars(first, prefix.data() + n, value);
   if (ec == std::errc::result_out_of_range) {
+    if (decimal_magnitude(std::string_view(first, prefix.data() + n - first)) < 0) return 0;  // underflow
     return prefix[0] == '-' ? -std::numeric_limits<double>::infinity()
                             : std::numeric_limits<double>::infinity();
   }

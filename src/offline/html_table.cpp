@@ -1,6 +1,7 @@
 #include "offline/html_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "base/charset.h"
@@ -44,8 +45,8 @@ std::string cell_text(std::string_view html) {
       continue;
     }
     if (c == '&') {
-      std::size_t end = html.find(';', i);
-      if (end != std::string_view::npos && end - i <= 10) {
+      std::size_t end = html.substr(0, std::min(html.size(), i + 11)).find(';', i);
+      if (end != std::string_view::npos) {
         std::string_view name = html.substr(i + 1, end - i - 1);
         std::string decoded;
         if (name == "amp")
@@ -92,39 +93,63 @@ std::string decode_html(std::string_view bytes) {
   return decoded != text ? decoded : decode_text_file(bytes);
 }
 
+// One pass over the tags after the first <table: a <tr> starts a row; a <td> or <th> starts a cell that
+// runs to the next cell, row or table tag; other tags stay inside the cell's text. Every search starts
+// where the last one stopped, so the time is linear in the document whatever its tags leave unclosed.
 Sheet html_table_sheet(std::string_view html) {
   Sheet sheet;
   std::string lower = ascii_lowercase(html);
-  std::size_t table = lower.find("<table");
-  if (table == std::string::npos) return sheet;
-  std::size_t table_end = lower.find("</table", table);
-  if (table_end == std::string::npos) table_end = lower.size();
-  for (std::size_t row = lower.find("<tr", table); row != std::string::npos && row < table_end;) {
-    std::size_t next_row = lower.find("<tr", row + 3);
-    std::size_t row_end = std::min({next_row, table_end, lower.find("</tr", row)});
-    std::vector<std::string> cells;
-    for (std::size_t pos = row; pos < row_end;) {
-      std::size_t td = lower.find("<td", pos), th = lower.find("<th", pos);
-      std::size_t cell = std::min(td, th);
-      if (cell == std::string::npos || cell >= row_end) break;
-      std::size_t open_end = lower.find('>', cell);
-      if (open_end == std::string::npos || open_end >= row_end) break;
-      std::size_t close = std::min({lower.find("</td", open_end), lower.find("</th", open_end),
-                                    lower.find("<td", open_end), lower.find("<th", open_end), row_end});
-      std::string_view attributes = std::string_view(lower).substr(cell, open_end - cell);
-      int span = 1;
+  std::size_t pos = lower.find("<table");
+  if (pos == std::string::npos) return sheet;
+  pos += 6;
+  std::vector<std::string> cells;
+  bool in_row = false;
+  std::size_t cell_start = std::string::npos;  // where the open cell's text begins
+  int span = 1;
+  auto close_cell = [&](std::size_t end) {
+    if (cell_start == std::string::npos) return;
+    cells.push_back(cell_text(html.substr(cell_start, end - cell_start)));
+    for (int extra = 1; extra < span; ++extra) cells.emplace_back();
+    cell_start = std::string::npos;
+  };
+  auto close_row = [&](std::size_t end) {
+    close_cell(end);
+    if (in_row) sheet.rows.push_back(std::move(cells));
+    cells.clear();
+    in_row = false;
+  };
+  for (;;) {
+    std::size_t open = lower.find('<', pos);
+    if (open == std::string::npos) break;
+    std::size_t close = lower.find('>', open);
+    if (close == std::string::npos) break;  // no tag can follow
+    std::size_t name_start = open + 1 + (lower[open + 1] == '/' ? 1 : 0);
+    std::size_t name_end = name_start;
+    while (name_end < close && std::isalnum(static_cast<unsigned char>(lower[name_end]))) ++name_end;
+    std::string_view name = std::string_view(lower).substr(name_start, name_end - name_start);
+    bool closing = name_start == open + 2;
+    pos = close + 1;
+    if (name == "table" && closing) {
+      close_row(open);
+      break;
+    }
+    if (name == "tr") {
+      close_row(open);
+      in_row = !closing;
+    } else if ((name == "td" || name == "th") && in_row) {
+      close_cell(open);
+      if (closing) continue;
+      cell_start = close + 1;
+      span = 1;
+      std::string_view attributes = std::string_view(lower).substr(name_end, close - name_end);
       if (std::size_t colspan = attributes.find("colspan"); colspan != std::string_view::npos) {
         std::size_t digits = attributes.find_first_of("0123456789", colspan);
         if (digits != std::string_view::npos)
           span = std::max(1, std::min(256, std::atoi(attributes.data() + digits)));
       }
-      cells.push_back(cell_text(html.substr(open_end + 1, close - open_end - 1)));
-      for (int extra = 1; extra < span; ++extra) cells.emplace_back();
-      pos = close;
     }
-    sheet.rows.push_back(std::move(cells));
-    row = next_row;
   }
+  close_row(html.size());
   sheet.used_rows = sheet.rows.size();
   return sheet;
 }

@@ -53,7 +53,7 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
   // The bytes are read as they are: '"', '=' and ',' are ASCII, and no GBK or UTF-8 character holds them.
   std::array<std::string_view, 11> fields;
   std::size_t field = 0;
-  std::size_t field_start = 0;
+  std::size_t field_start_pos = 0;
   bool in_quotes = false;
   bool in_order = false;  // the title before the first "=" is no order
   auto finish_order = [&] {
@@ -68,33 +68,57 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
                                                decode(fields[0]), amount, status});
     ++summary.orders;
   };
-  auto close_field = [&](std::size_t end) {
+  // `end`: where the field's bytes end; `order_end`: the field is the last of its order.
+  auto close_field = [&](std::size_t end, bool order_end) {
     if (in_order && field < fields.size()) {
-      std::string_view text = bytes.substr(field_start, end - field_start);
+      std::string_view text = bytes.substr(field_start_pos, end - field_start_pos);
       // The line end before the next order belongs to no field (it would break the table's exported lines).
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r') &&
-             (end == bytes.size() || bytes[end] == '='))
+      while (order_end && !text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
       fields[field] = text;
     }
     ++field;
-    field_start = end + 1;
+    field_start_pos = end + 1;
   };
+  // A double quote opens a quoted field only at the start of a field (or of a line); inside one, "" is a
+  // quote of the text and a lone quote closes it. A quote anywhere else is an ordinary character. An "="
+  // right after the opening quote still starts an order: spreadsheet programs save ="123" as "=""123""".
+  bool field_start = true;
+  bool first_in_quotes = false;
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order
-    if (c == '"') {
-      in_quotes = !in_quotes;
-    } else if (c == ',' && !in_quotes) {
-      close_field(i);
-    } else if (c == '=' && (!in_quotes || i == bytes.size())) {
-      close_field(i);
+    bool at_field_start = field_start;
+    bool quote_start = first_in_quotes;
+    field_start = false;
+    first_in_quotes = false;
+    if (in_quotes && i < bytes.size()) {
+      if (c == '"') {
+        if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
+          ++i;  // "" is one quote of the text
+        } else {
+          in_quotes = false;
+        }
+        continue;
+      }
+      if (c != '=' || !quote_start) continue;
+    }
+    if (c == '"' && at_field_start) {
+      in_quotes = true;
+      first_in_quotes = true;
+    } else if (c == ',') {
+      close_field(i, false);
+      field_start = true;
+    } else if (c == '\n') {
+      field_start = true;
+    } else if (c == '=') {
+      close_field(quote_start ? i - 1 : i, true);  // the opening quote belongs to the next order
       if (in_order) finish_order();
       if (i == bytes.size() || (stopped && stopped())) break;
       in_order = true;
-      in_quotes = false;
       fields.fill({});
       field = 0;
-      field_start = i + 1;
+      field_start_pos = i + 1;
+      field_start = !in_quotes;
     }
   }
   locked.note(kRowsAppended);

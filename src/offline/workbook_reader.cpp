@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -34,35 +35,94 @@ std::string xls_reader_path() {
   return YANZHOU_XLS_READER_PATH;
 }
 
-// Reads "sheet ROWS COLUMNS" and the cells the reader wrote; each header line ends at its own line break
-// (a cell's text may begin with blanks or line breaks of its own).
-std::optional<Sheet> parse_reader_output(const std::string& out) {
-  auto header = [&](std::size_t& pos, const char* format, unsigned long* a, unsigned long* b,
-                    unsigned long* c) {
-    std::size_t end = out.find('\n', pos);
-    if (end == std::string::npos) return false;
-    std::string line = out.substr(pos, end - pos);
-    pos = end + 1;
-    return c ? std::sscanf(line.c_str(), format, a, b, c) == 3 : std::sscanf(line.c_str(), format, a, b) == 2;
-  };
-  std::size_t pos = 0;
-  unsigned long rows = 0, columns = 0;
-  if (!header(pos, "sheet %lu %lu", &rows, &columns, nullptr)) return std::nullopt;
-  if (rows > 10'000'000 || columns > 256) return std::nullopt;
-  Sheet sheet;
-  sheet.used_rows = rows;
-  sheet.rows.resize(rows);
-  while (pos < out.size()) {
-    unsigned long row = 0, column = 0, length = 0;
-    if (!header(pos, "%lu %lu %lu", &row, &column, &length)) return std::nullopt;
-    if (row >= rows || column >= columns || length > out.size() - pos) return std::nullopt;
-    std::vector<std::string>& cells = sheet.rows[row];
-    if (cells.size() <= column) cells.resize(column + 1);
-    cells[column] = out.substr(pos, length);
-    pos += length;
+// Reads the BIFF reader's output as it arrives: "sheet ROWS COLUMNS\n", then for every cell
+// "ROW COLUMN LENGTH\n" and LENGTH bytes (a cell's text may begin with blanks or line breaks of its own).
+// What the sheet holds is counted as it grows, so that a small crafted file whose cells share one long
+// string cannot take more than kMaxSheetBytes.
+class ReaderOutput {
+ public:
+  enum class State { reading, malformed, too_large };
+
+  State feed(std::string_view chunk) {
+    pending_.append(chunk);
+    std::size_t pos = 0;
+    while (state_ == State::reading) {
+      if (in_cell_) {
+        if (pending_.size() - pos < cell_length_) break;
+        store_cell(std::string_view(pending_).substr(pos, cell_length_));
+        pos += cell_length_;
+        cell_length_ = 0;
+        in_cell_ = false;
+        continue;
+      }
+      std::size_t end = pending_.find('\n', pos);
+      if (end == std::string::npos) {
+        if (pending_.size() - pos > 64) state_ = State::malformed;  // no header line is that long
+        break;
+      }
+      read_header(std::string(pending_, pos, end - pos));
+      pos = end + 1;
+    }
+    pending_.erase(0, pos);
+    return state_;
   }
-  return sheet;
-}
+
+  std::optional<Sheet> finish() {
+    if (state_ != State::reading || !have_header_ || in_cell_ || !pending_.empty()) return std::nullopt;
+    return std::move(sheet_);
+  }
+
+ private:
+  void read_header(const std::string& line) {
+    unsigned long a = 0, b = 0, c = 0;
+    if (!have_header_) {
+      if (std::sscanf(line.c_str(), "sheet %lu %lu", &a, &b) != 2 || a > kMaxSheetRows || b > 256) {
+        state_ = State::malformed;
+        return;
+      }
+      have_header_ = true;
+      sheet_.used_rows = a;
+      columns_ = b;
+      return;
+    }
+    if (std::sscanf(line.c_str(), "%lu %lu %lu", &a, &b, &c) != 3 || a >= sheet_.used_rows || b >= columns_) {
+      state_ = State::malformed;
+      return;
+    }
+    row_ = a;
+    column_ = b;
+    cell_length_ = c;
+    in_cell_ = true;
+    if (c > kMaxSheetBytes) state_ = State::too_large;
+  }
+
+  void store_cell(std::string_view text) {
+    held_ += text.size() + sizeof(std::string);
+    if (sheet_.rows.size() <= row_) {
+      held_ += (row_ + 1 - sheet_.rows.size()) * sizeof(std::vector<std::string>);
+      sheet_.rows.resize(row_ + 1);
+    }
+    std::vector<std::string>& cells = sheet_.rows[row_];
+    if (cells.size() <= column_) {
+      held_ += (column_ + 1 - cells.size()) * sizeof(std::string);
+      cells.resize(column_ + 1);
+    }
+    if (held_ > kMaxSheetBytes) {
+      state_ = State::too_large;
+      return;
+    }
+    cells[column_] = text;
+  }
+
+  State state_ = State::reading;
+  std::string pending_;
+  bool have_header_ = false;
+  unsigned long columns_ = 0;
+  std::size_t row_ = 0, column_ = 0, cell_length_ = 0;
+  bool in_cell_ = false;
+  std::size_t held_ = 0;
+  Sheet sheet_;
+};
 
 std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
   std::string reader = xls_reader_path();
@@ -86,24 +146,30 @@ std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
     error = "无法启动工作簿读取程序";
     return std::nullopt;
   }
-  std::string output;
+  ReaderOutput output;
+  ReaderOutput::State state = ReaderOutput::State::reading;
   char buffer[65536];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+  for (ssize_t n; state == ReaderOutput::State::reading && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    output.append(buffer, static_cast<std::size_t>(n));
+    state = output.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
+  if (state != ReaderOutput::State::reading) kill(pid, SIGKILL);  // nothing more of it is wanted
   close(out[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (state == ReaderOutput::State::too_large) {
+    error = "工作簿内容过大，无法读取";
+    return std::nullopt;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     error = WIFEXITED(status) ? "不是可以读取的Excel工作簿" : "工作簿已损坏，无法读取";
     return std::nullopt;
   }
-  std::optional<Sheet> sheet = parse_reader_output(output);
+  std::optional<Sheet> sheet = output.finish();
   if (!sheet) error = "工作簿读取程序的输出无法识别";
   return sheet;
 }
@@ -170,6 +236,12 @@ std::optional<Sheet> read_first_sheet_from_bytes(const std::string& bytes, std::
 }
 
 std::optional<Sheet> read_first_sheet(const std::string& path, std::string& error) {
+  std::error_code size_error;
+  if (std::uintmax_t size = std::filesystem::file_size(path, size_error);
+      !size_error && size > kMaxSheetBytes) {
+    error = "工作簿内容过大，无法读取";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   char head[8] = {};
   if (!in || !in.read(head, sizeof head)) {

@@ -9,6 +9,11 @@
 
 namespace yanzhou {
 
+// What one workbook may bring into the program at most: its cells' texts with their bookkeeping, and its
+// rows. A workbook past either is reported as unreadable.
+constexpr std::size_t kMaxSheetBytes = 128u << 20;
+constexpr std::size_t kMaxSheetRows = 1u << 20;
+
 struct Sheet {
   std::vector<std::vector<std::string>> rows;  // cell texts, row by row from row 1
   std::size_t used_rows = 0;                   // rows of the used range

@@ -36,6 +36,12 @@ TEST(Numbers, ReadsTheLongestLeadingDecimalNumber) {
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(read_number(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isinf(read_number("1e999")));
+  EXPECT_TRUE(std::isinf(read_number("-123.4e307")));
+  // Too small for a double reads as 0, never as infinity.
+  for (const char* tiny : {"1e-400", "-1e-400", "0.000001e-320", "123e-330"}) {
+    SCOPED_TRACE(tiny);
+    EXPECT_EQ(read_number(tiny), 0.0);
+  }
 }
 
 TEST(Numbers, ReadsTheLeadingWholeNumber) {

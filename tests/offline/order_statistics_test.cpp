@@ -55,6 +55,43 @@ TEST(OrderStatistics, CutsAsThePartSaysForPlainFiles) {
   EXPECT_EQ(summarize_orders(text, table, [&] { return ++asked > 2; }).orders, 2u);
 }
 
+TEST(OrderStatistics, QuotesOpenAFieldOnlyAtItsStart) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> numbers;  // 订单编号 of each row
+    std::string statuses;              // 订单状态 of each row, joined by "|"
+  };
+  const Case cases[] = {
+      // A quote inside an unquoted field is an ordinary character: later orders are not swallowed.
+      {"stray quote",
+       "t\r\n=1,a,,,,,,,1,12\"x,交易成功\r\n=2,b,,,,,,,2,,交易关闭\r\n=3,c,,,,,,,3,,交易成功\r\n",
+       {"1", "2", "3"},
+       "交易成功|交易关闭|交易成功"},
+      // How spreadsheet programs save ="123": the "=" right after the opening quote starts the order.
+      {"saved by a spreadsheet",
+       "t\r\n\"=\"\"11\"\"\",a,,,,,,,1,\"m,\"\"q\"\"\",交易成功\r\n\"=\"\"12\"\"\",b,,,,,,,2,,交易关闭\r\n",
+       {"11", "12"},
+       "交易成功|交易关闭"},
+      // Commas and "=" inside a quoted field neither cut nor start an order.
+      {"quoted address", "t\r\n=\"7\",\"a,b=c\",,,,,,,5,,买家已付款\r\n", {"7"}, "买家已付款"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
+    OrderSummary summary = summarize_orders(c.text, table, nullptr);
+    std::vector<std::string> numbers;
+    std::string statuses;
+    for (int r = 0; r < table.row_count(); ++r) {
+      numbers.push_back(table.cell_text(r, 2));
+      statuses += (r ? "|" : "") + table.cell_text(r, 4);
+    }
+    EXPECT_EQ(numbers, c.numbers);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(summary.orders, c.numbers.size());
+  }
+}
+
 TEST(OrderStatistics, ThroughTheWindowModel) {
   MemoryWindow window;
   JobControl jobs;

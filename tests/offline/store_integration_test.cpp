@@ -52,6 +52,29 @@ TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
   EXPECT_EQ(number_text(-3), "-3");
 }
 
+// Workbooks made to cost the reader: a small BIFF file whose 100,000 cells share one 8,300-character
+// string is refused past the cap instead of filling memory; an HTML table of 10,000 rows that closes no
+// tag is read whole (in linear time: the quadratic reading took minutes).
+TEST(WorkbookReader, HostileWorkbooksCostLittle) {
+  const std::string hostile = std::string(OFFLINE_FIXTURES) + "/hostile";
+  std::string error;
+  EXPECT_FALSE(read_first_sheet(hostile + "/shared-string.xls", error));
+  EXPECT_EQ(error, "工作簿内容过大，无法读取");
+  std::optional<Sheet> open_rows = read_first_sheet(hostile + "/open-rows.xls", error);
+  ASSERT_TRUE(open_rows) << error;
+  EXPECT_EQ(open_rows->used_rows, 10000u);
+  EXPECT_EQ(open_rows->cell(10000, 0), "词9999");
+  EXPECT_EQ(open_rows->cell(10000, 2), "2");
+  EXPECT_EQ(open_rows->cell(1, 1), "1");
+
+  ResultTable table("整合列表框", std::vector<TableColumn>(7));
+  IntegrationResult result =
+      integrate_reports(table, {hostile + "/shared-string.xls", kReports + "/d.xls"}, nullptr, nullptr);
+  ASSERT_EQ(result.unreadable.size(), 1u);
+  EXPECT_TRUE(result.unreadable[0].starts_with("shared-string.xls"));
+  EXPECT_EQ(table.row_count(), 1);  // the merge went on with the next file
+}
+
 // A workbook that makes FreeXL read out of bounds, and a reader that dies: a clear error, no crash.
 TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
   std::string error;
