@@ -3,17 +3,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <random>
 #include <string>
 
 #include "screening/derived_words.h"
 #include "screening/market_screening.h"
+#include "screening/word_matcher.h"
 #include "sim/market_data.h"
 
 namespace {
 
 using yanzhou::ResultTable;
+
+std::size_t heap_in_use() {
+  return mallinfo2().uordblks;
+}
 
 // Derived words as the ad platform gives them: the related words of many bid words, overlapping a lot.
 std::vector<std::string> derived_words(std::size_t count) {
@@ -125,6 +132,33 @@ void BM_DerivedScreening(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DerivedScreening)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The delete-word matcher of a 50,000-word list of three Chinese characters each: the memory its automaton
+// takes (heap growth while it is built) and the time to build it and to test a million keywords.
+void BM_DeleteWordMatcher(benchmark::State& state) {
+  std::vector<std::string> list;
+  std::mt19937 random(5);
+  for (int i = 0; i < 50000; ++i) {
+    std::string word;
+    for (int c = 0; c < 3; ++c) {
+      char32_t code = 0x4E00 + random() % 3000;
+      word += static_cast<char>(0xE0 | (code >> 12));
+      word += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      word += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    list.push_back(word);
+  }
+  std::vector<std::string> keywords = derived_words(1000000);
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    std::size_t before = heap_in_use();
+    yanzhou::WordMatcher matcher(list);
+    state.counters["matcher_MB"] = static_cast<double>(heap_in_use() - before) / (1 << 20);
+    for (const std::string& keyword : keywords) hits += matcher.contains_any(keyword);
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_DeleteWordMatcher)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "base/charset.h"
 
@@ -59,6 +61,19 @@ std::string to_gb18030(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread at once).
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  return 022;  // no /proc: the usual mask
+}
+
+}  // namespace
+
 std::string write_export_file(const std::string& path, const std::string& utf8_text) {
   namespace fs = std::filesystem;
   std::string bytes = to_gb18030(utf8_text);
@@ -78,8 +93,8 @@ std::string write_export_file(const std::string& path, const std::string& utf8_t
   }
   if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
   struct stat existing {};
-  fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777
-                                                  : 0644);  // a replaced file keeps its mode
+  // A replaced file keeps its mode; a new one gets what any new file would under the user's umask.
+  fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~current_umask());
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) {

@@ -48,5 +48,29 @@ TEST(TableExport, WritesGb18030AndReplacesWhole) {
   std::filesystem::remove_all(dir);
 }
 
+// A new file gets the mode any new file gets under the user's umask; a replaced one keeps its own.
+TEST(TableExport, NewFilesFollowTheUmask) {
+  std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-mode";
+  std::filesystem::create_directories(dir);
+  struct stat info {};
+  for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    std::string path = dir + "/new" + std::to_string(mask) + ".xls";
+    mode_t old = umask(mask);
+    std::string error = write_export_file(path, "a");
+    umask(old);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  }
+  std::string kept = dir + "/kept.xls";
+  ASSERT_EQ(write_export_file(kept, "a"), "");
+  chmod(kept.c_str(), 0640);
+  ASSERT_EQ(write_export_file(kept, "b"), "");
+  ASSERT_EQ(stat(kept.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace yanzhou
