@@ -11,7 +11,11 @@ constexpr int kRefreshMilliseconds = 100;
 
 ResultTableModel::ResultTableModel(ResultTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {
-  shown_rows_ = table_.row_count();
+  {
+    auto locked = table_.lock();
+    shown_rows_ = locked.row_count();
+    for (int r = 0; r < shown_rows_; ++r) shown_ids_.push_back(locked.row_id(r));
+  }
   shown_columns_ = table_.column_count();
   timer_.setSingleShot(true);
   timer_.setInterval(kRefreshMilliseconds);
@@ -33,15 +37,22 @@ void ResultTableModel::on_table_changed(unsigned changes) {
 void ResultTableModel::refresh() {
   scheduled_.store(false);
   unsigned changes = pending_.exchange(0);
-  int rows = table_.row_count();
-  if (changes & kRowsReshaped) {
+  bool reshaped = changes & kRowsReshaped;
+  std::vector<RowId> ids;  // of every row when reshaped, else of the rows appended since the last refresh
+  {
+    auto locked = table_.lock();
+    for (int r = reshaped ? 0 : shown_rows_; r < locked.row_count(); ++r) ids.push_back(locked.row_id(r));
+  }
+  if (reshaped) {
     beginResetModel();
-    shown_rows_ = rows;
+    shown_ids_ = std::move(ids);
+    shown_rows_ = static_cast<int>(shown_ids_.size());
     endResetModel();
   } else {
-    if (rows > shown_rows_) {
-      beginInsertRows({}, shown_rows_, rows - 1);
-      shown_rows_ = rows;
+    if (!ids.empty()) {
+      beginInsertRows({}, shown_rows_, shown_rows_ + static_cast<int>(ids.size()) - 1);
+      shown_ids_.insert(shown_ids_.end(), ids.begin(), ids.end());
+      shown_rows_ = static_cast<int>(shown_ids_.size());
       endInsertRows();
     }
     if ((changes & kCellsChanged) && shown_rows_ > 0)
@@ -73,10 +84,17 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
 
 bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::CheckStateRole || index.column() != 0 || !table_.has_check_boxes()) return false;
+  if (index.row() < 0 || index.row() >= shown_rows_) return false;
   int state = value.toInt() == Qt::Checked ? 1 : 0;
-  table_.set_check_state(index.row(), state);
+  RowId id = shown_ids_[static_cast<std::size_t>(index.row())];
+  {
+    auto locked = table_.lock();
+    int row = locked.row_of(id);
+    if (row < 0) return false;  // the row is gone
+    locked.set_check_state(row, state);
+  }
   emit dataChanged(index, index, {Qt::CheckStateRole});
-  emit userCheckChanged(index.row(), state);
+  emit userCheckChanged(id, state);
   return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The Qt model over a ResultTable. Changes made by any thread are gathered and shown together a few
-// times per second at most, so a worker appending rows at full speed never stalls the window.
+// times per second at most, so a worker appending rows at full speed never stalls the window. Between two
+// refreshes the view's row numbers may be stale (a worker deleted or reordered rows): the model keeps the
+// identity of every row it shows, so a click reaches the row it was made on, or nothing.
 
 #include <QAbstractTableModel>
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 #include "tables/result_table.h"
 
@@ -31,8 +34,8 @@ class ResultTableModel : public QAbstractTableModel {
   void refresh();
 
  signals:
-  // The user (never the program) changed a row's check box.
-  void userCheckChanged(int row, int state);
+  // The user (never the program) changed the check box of the row with this identity.
+  void userCheckChanged(RowId row, int state);
   void headerChanged();
   void selectionChanged(int row);
 
@@ -41,6 +44,7 @@ class ResultTableModel : public QAbstractTableModel {
 
   ResultTable& table_;
   int shown_rows_ = 0;
+  std::vector<RowId> shown_ids_;  // the identity of each row the view shows
   int shown_columns_ = 0;
   std::atomic<unsigned> pending_{0};
   std::atomic<bool> scheduled_{false};

@@ -22,7 +22,7 @@ class ResultTableView : public QTableView {
  signals:
   void headerClicked(int column);
   void rightClicked(const QPoint& global_position);
-  void userCheckChanged(int row, int state);
+  void userCheckChanged(RowId row, int state);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

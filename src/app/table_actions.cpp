@@ -68,9 +68,10 @@ void TableActions::connect_table(ResultTableView* view) {
             [this, view](const QPoint& position) { pop_up_menu(view, position); });
   }
   if (std::optional<RangeTicking::Group> group = range_group(name)) {
-    connect(view, &ResultTableView::userCheckChanged, this, [this, view, group = *group](int row, int state) {
-      ranges_.on_user_check(group, view->table(), row, state);
-    });
+    connect(view, &ResultTableView::userCheckChanged, this,
+            [this, view, group = *group](RowId row, int state) {
+              ranges_.on_user_check(group, view->table(), row, state);
+            });
   }
 }
 

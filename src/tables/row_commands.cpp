@@ -41,21 +41,20 @@ void delete_ticked(ResultTable& table) {
   table.lock().remove_rows_if([](const ResultTable::Row& row, std::size_t) { return row.check == 1; });
 }
 
-void RangeTicking::on_user_check(Group group, ResultTable& table, int row, int state) {
+void RangeTicking::on_user_check(Group group, ResultTable& table, RowId row_id, int state) {
   bool& armed = armed_[static_cast<int>(group)];
   if (!armed || state != 1) return;
   auto anchor = first_anchor_.find(&table);
   if (anchor == first_anchor_.end()) {
-    first_anchor_[&table] = row;
+    first_anchor_[&table] = row_id;
     return;
   }
-  // From the first anchor down to the second, both included; a second tick above the first ticks only
-  // the first anchor's row.
-  int first = anchor->second;
+  // From the first anchor down to the second, both included, where they stand now; a second tick above
+  // the first ticks only the first anchor's row.
   {
     auto locked = table.lock();
-    int n = locked.row_count();
-    for (int x = std::max(first, 0); x < n; ++x) {
+    int first = locked.row_of(anchor->second), row = locked.row_of(row_id);
+    for (int x = first; first >= 0 && row >= 0 && x < locked.row_count(); ++x) {
       locked.set_check_state(x, 1);
       if (x >= row) break;
     }

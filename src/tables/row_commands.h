@@ -27,12 +27,13 @@ class RangeTicking {
   bool armed(Group group) const { return armed_[static_cast<int>(group)]; }
   // Forgets every anchor (when the window is first activated).
   void reset_anchors() { first_anchor_.clear(); }
-  // The user changed the check box of `row` in `table` to `state`.
-  void on_user_check(Group group, ResultTable& table, int row, int state);
+  // The user changed the check box of the row with identity `row` in `table` to `state`. The anchors are
+  // rows, not places: when the first one is gone by the second tick, the range ticks nothing.
+  void on_user_check(Group group, ResultTable& table, RowId row, int state);
 
  private:
   bool armed_[3] = {false, false, false};
-  std::map<const ResultTable*, int> first_anchor_;  // absent: unset
+  std::map<const ResultTable*, RowId> first_anchor_;  // absent: unset
 };
 
 }  // namespace yanzhou

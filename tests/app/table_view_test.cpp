@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,34 @@ TEST(TableView, RangeTickingByCheckBoxClicks) {
   view->setCurrentIndex(view->model()->index(8, 3));
   QTest::keyClick(view, Qt::Key_Space);
   EXPECT_EQ(table.check_state(8), 1);
+}
+
+// A worker deletes or reorders rows and the view has not caught up yet: a click on the box the seller
+// sees reaches that row, or nothing when the row is gone.
+TEST(TableView, AClickReachesItsRowWhileTheViewLagsBehindAWorker) {
+  TestWindow window;
+  window->show();
+  ResultTable& table = window->table("地域列表框");
+  ResultTableView* view = window->table_view("地域列表框");
+  for (int i = 0; i < 6; ++i)
+    table.append_row(std::vector<std::string>{std::to_string(i + 1), "省" + std::to_string(i)});
+  ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() == 6; }));
+  // The worker's changes, with no event processed in between: the view still shows 省0 … 省5.
+  table.delete_row(0);
+  {
+    auto locked = table.lock();
+    std::reverse(locked.rows().begin(), locked.rows().end());
+    locked.note(kRowsReshaped);
+  }
+  QAbstractItemModel* model = view->model();
+  EXPECT_TRUE(model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole));   // 省2 as shown
+  table.delete_row(0);                                                                // 省5
+  EXPECT_FALSE(model->setData(model->index(5, 0), Qt::Checked, Qt::CheckStateRole));  // 省5: gone
+  EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));  // 省0: gone
+  std::string ticked;
+  for (int r = 0; r < table.row_count(); ++r)
+    if (table.check_state(r)) ticked += table.cell_text(r, 1);
+  EXPECT_EQ(ticked, "省2");
 }
 
 TEST(TableView, ExportWritesTheTableAsGb18030) {

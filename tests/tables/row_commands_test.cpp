@@ -83,6 +83,25 @@ TEST(RangeTicking, TicksFromTheFirstTickDownToTheSecond) {
   }
 }
 
+// The anchors are rows: rows deleted above them between the two ticks move the range with them, and a
+// first anchor deleted meanwhile leaves the range unticked.
+TEST(RangeTicking, AnchorsFollowTheirRows) {
+  using Group = RangeTicking::Group;
+  for (bool anchor_deleted : {false, true}) {
+    SCOPED_TRACE(anchor_deleted);
+    auto table = table_with(10);
+    RangeTicking ranges;
+    ranges.arm(Group::market_and_area);
+    RowId first = table->lock().row_id(3), second = table->lock().row_id(7);
+    table->set_check_state(3, 1);
+    ranges.on_user_check(Group::market_and_area, *table, first, 1);
+    table->delete_row(anchor_deleted ? 3 : 0);
+    table->set_check_state(table->lock().row_of(second), 1);
+    ranges.on_user_check(Group::market_and_area, *table, second, 1);
+    EXPECT_EQ(ticks(*table), anchor_deleted ? "000000100" : "001111100");
+  }
+}
+
 TEST(RangeTicking, FlagsBelongToTheirGroups) {
   using Group = RangeTicking::Group;
   auto market = table_with(6), area = table_with(6), query = table_with(6);
