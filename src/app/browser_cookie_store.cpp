@@ -20,8 +20,7 @@ StoredCookie stored_cookie(const QNetworkCookie& cookie) {
   stored.secure = cookie.isSecure();
   stored.http_only = cookie.isHttpOnly();
   if (!cookie.isSessionCookie()) {
-    stored.expires = std::chrono::system_clock::time_point(
-        std::chrono::milliseconds(cookie.expirationDate().toMSecsSinceEpoch()));
+    stored.expires = CookieTime(std::chrono::seconds(cookie.expirationDate().toSecsSinceEpoch()));
   }
   return stored;
 }
@@ -56,7 +55,7 @@ void BrowserCookieStore::on_cookie_added(const QNetworkCookie& cookie) {
 
 void BrowserCookieStore::on_cookie_removed(const QNetworkCookie& cookie) {
   StoredCookie gone = stored_cookie(cookie);
-  gone.expires = std::chrono::system_clock::time_point{};  // an expiry in the past removes it
+  gone.expires = CookieTime{};  // an expiry in the past removes it
   mirror_.add(std::move(gone));
 }
 

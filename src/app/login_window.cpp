@@ -1,5 +1,6 @@
 #include "app/login_window.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QWebEngineView>
@@ -31,11 +32,15 @@ LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
 }
 
 void LoginWindow::confirm() {
-  bool confirmed = call_keeping_window_live([this] {
-    return confirm_advisor_login(main_window_.model(), main_window_.cookie_store(), main_window_.sessions(),
-                                 main_window_.config());
+  // The seller may close this window while the confirmation runs (it is then deleted in the loop that
+  // keeps the window live): the call holds nothing of it, and only a window still there is closed.
+  QPointer<LoginWindow> alive(this);
+  MainWindow& main_window = main_window_;
+  bool confirmed = call_keeping_window_live([&main_window] {
+    return confirm_advisor_login(main_window.model(), main_window.cookie_store(), main_window.sessions(),
+                                 main_window.config());
   });
-  if (confirmed) close();
+  if (confirmed && alive) alive->close();
 }
 
 }  // namespace yanzhou

@@ -8,6 +8,10 @@
 #include "web/cookie_text.h"
 
 namespace yanzhou {
+
+CookieTime cookie_time_now() {
+  return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+}
 namespace {
 
 struct UrlParts {
@@ -50,7 +54,7 @@ std::string default_path(const std::string& request_path) {
   return last == 0 || last == std::string::npos ? "/" : request_path.substr(0, last);
 }
 
-bool expired(const StoredCookie& cookie, std::chrono::system_clock::time_point now) {
+bool expired(const StoredCookie& cookie, CookieTime now) {
   return cookie.expires && *cookie.expires <= now;
 }
 
@@ -58,7 +62,7 @@ bool expired(const StoredCookie& cookie, std::chrono::system_clock::time_point n
 
 std::string MemoryCookieStore::cookies_for(std::string_view url, bool include_http_only) const {
   UrlParts request = parse_url(url);
-  auto now = std::chrono::system_clock::now();
+  CookieTime now = cookie_time_now();
   std::vector<const StoredCookie*> chosen;
   {
     std::lock_guard lock(mutex_);
@@ -97,7 +101,7 @@ void MemoryCookieStore::add(StoredCookie cookie) {
   auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const StoredCookie& c) {
     return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
   });
-  bool remove = expired(cookie, std::chrono::system_clock::now());
+  bool remove = expired(cookie, cookie_time_now());
   if (same != cookies_.end()) {
     if (remove) {
       cookies_.erase(same);
@@ -145,12 +149,13 @@ void MemoryCookieStore::add_from_header(std::string_view url, std::string_view s
       cookie.http_only = true;
     } else if (key == "max-age" && !value.empty()) {
       have_max_age = true;
-      long long seconds = std::atoll(value.c_str());
-      cookie.expires = std::chrono::system_clock::now() + std::chrono::seconds(seconds);
-      if (seconds <= 0) cookie.expires = std::chrono::system_clock::time_point{};
+      // Beyond ten thousand years every age is the same: not before the program ends.
+      long long seconds = std::min(std::atoll(value.c_str()), 315'360'000'000LL);
+      cookie.expires = cookie_time_now() + std::chrono::seconds(seconds);
+      if (seconds <= 0) cookie.expires = CookieTime{};
     } else if (key == "expires" && !have_max_age) {
       time_t when = curl_getdate(value.c_str(), nullptr);
-      if (when != -1) cookie.expires = std::chrono::system_clock::from_time_t(when);
+      if (when != -1) cookie.expires = CookieTime(std::chrono::seconds(when));
     }
   }
   add(std::move(cookie));

@@ -12,6 +12,11 @@
 
 namespace yanzhou {
 
+// When a cookie expires, to the second: a range that holds any date a server may send (the nanosecond
+// clock of system_clock ends in 2262).
+using CookieTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
+CookieTime cookie_time_now();
+
 struct StoredCookie {
   std::string name;
   std::string value;
@@ -20,7 +25,7 @@ struct StoredCookie {
   bool host_only = false;
   bool secure = false;
   bool http_only = false;
-  std::optional<std::chrono::system_clock::time_point> expires;  // none: a session cookie
+  std::optional<CookieTime> expires;  // none: a session cookie
 };
 
 class MemoryCookieStore : public CookieStore {

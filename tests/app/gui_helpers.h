@@ -16,11 +16,13 @@ namespace yanzhou::testing {
 struct TestWindow {
   JobControl jobs;
   std::unique_ptr<MainWindow> window;
-  TestWindow() {
+  // Nothing the tests do may reach a real service: the hosts point at a closed local port unless a test
+  // gives the simulator's.
+  explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9") {
     MainWindowOptions options;
     options.config = ServiceConfig{};
-    // Nothing the tests do may reach a real service: the hosts point at a closed local port.
-    options.config.advisor_host = options.config.market_host = options.config.ad_host = "127.0.0.1:9";
+    options.config.market_host = options.config.ad_host = "127.0.0.1:9";
+    options.config.advisor_host = advisor_host;
     options.with_browsers = false;
     window = std::make_unique<MainWindow>(jobs, options);
     Dialogs::close_messages_at_once(true);

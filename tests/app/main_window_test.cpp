@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTimeZone>
+#include <QTimer>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +24,11 @@
 #include "app/result_table_view.h"
 #include "app/window_layout.h"
 #include "gui_helpers.h"
+#include "support/http_client.h"
+#include "support/sim_process.h"
 #include "tables/table_catalog.h"
+#include "web/memory_cookie_store.h"
+#include "web/transport_settings.h"
 
 namespace yanzhou::testing {
 namespace {
@@ -190,6 +198,41 @@ TEST(LoginWindow, OpensOverTheMainWindowAsTheModelGivesIt) {
   login->close();
 }
 
+// The seller closes the login window while its confirmation waits for a slow reply: the confirmation
+// succeeds as it would have, and its closing of the window does not touch the window that is gone.
+TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
+  SimProcess sim;
+  set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
+  const std::string host = sim.variable("YANZHOU_ADVISOR_HOST");
+  HttpCall fault;
+  fault.url = "http://" + host + "/__sim/config";
+  fault.method = "POST";
+  fault.body = R"({"faults":[{"kind":"delay","endpoint":"/portal/home.htm","delay_ms":800}]})";
+  fault.connect_to = sim.connect_to();
+  ASSERT_EQ(http_call(fault).status, 200);
+  {
+    TestWindow window(host);
+    HttpCall log_in;  // the seller's login in the browser
+    log_in.url = "https://" + host + "/login";
+    log_in.method = "POST";
+    log_in.body = "username=a&password=b";
+    log_in.connect_to = sim.connect_to();
+    log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
+    auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
+    for (const std::string& line : http_call(log_in).all("Set-Cookie"))
+      cookies.add_from_header(log_in.url, line);
+    window->show();
+    QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋登陆按钮"), Qt::LeftButton);
+    QPointer<QDialog> login;
+    ASSERT_TRUE(wait_until([&] { return (login = window->findChild<QDialog*>("LoginWindow")) != nullptr; }));
+    QTimer::singleShot(200, login, [&] { login->close(); });
+    QTest::mouseClick(login->findChild<QPushButton*>("按钮1"), Qt::LeftButton);  // returns after the reply
+    EXPECT_TRUE(wait_until([&] { return login.isNull(); }));
+    EXPECT_EQ(Dialogs::messages_shown().last(), "登录成功");
+  }
+  set_transport_settings({});
+}
+
 TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
   BrowserCookieStore store(nullptr);
   QNetworkCookie session("cookie2", "abc");
@@ -208,6 +251,19 @@ TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
   EXPECT_EQ(store.cookies_for("http://sycm-mq.sim.test/", true), "");
   store.set_cookie("http://sim.test", " token", "t");  // a written cookie is read back at once
   EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), "token=t");
+
+  // Expiry dates far ahead stay in the mirror (a nanosecond clock overflows after 2262); a past one
+  // removes the cookie.
+  for (const auto& [date, kept] :
+       {std::pair{QDate(9999, 12, 31), true}, {QDate(2263, 1, 1), true}, {QDate(2000, 1, 1), false}}) {
+    SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+    QNetworkCookie lasting("far", "1");
+    lasting.setDomain(".sim.test");
+    lasting.setPath("/");
+    lasting.setExpirationDate(QDateTime(date, QTime(23, 59, 59), QTimeZone::utc()));
+    store.on_cookie_added(lasting);
+    EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), kept ? "token=t; far=1" : "token=t");
+  }
 }
 
 TEST(BrowserSetup, HostMappingsBecomeResolverRules) {
