@@ -43,6 +43,20 @@ void Dialogs::message(QWidget* parent, const QString& text) {
   box.exec();
 }
 
+void Dialogs::message_for_worker(QWidget* parent, const QString& text, std::shared_ptr<void> closed) {
+  {
+    std::lock_guard lock(hooks().mutex);
+    hooks().messages << text;
+    if (hooks().close_at_once) return;
+  }
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok, parent);
+  box->setObjectName(QStringLiteral("worker_message"));
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] {});
+  box->show();
+}
+
 std::optional<QString> Dialogs::save_file(QWidget* parent, const QString& folder, const QString& last_name) {
   std::optional<QString> answer;
   if (take_file_answer(answer)) return answer;

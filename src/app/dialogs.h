@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace yanzhou {
@@ -15,6 +16,9 @@ class Dialogs {
  public:
   // A task-modal box with the caption "信息：" and an OK button; returns when it is closed.
   static void message(QWidget* parent, const QString& text);
+  // The same box for a worker: shown without blocking the window, and `closed` (which the box holds)
+  // is destroyed when the box goes away, by its OK or with its window.
+  static void message_for_worker(QWidget* parent, const QString& text, std::shared_ptr<void> closed);
   // The save dialog of the exports: default extension "xls", starting in `folder`, proposing `last_name`.
   static std::optional<QString> save_file(QWidget* parent, const QString& folder, const QString& last_name);
   static std::optional<QString> open_file(QWidget* parent, const QString& filter);

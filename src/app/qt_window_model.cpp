@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <future>
+#include <memory>
+
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "base/text.h"
@@ -155,7 +158,24 @@ void QtWindowModel::select_page(const std::string& page_set, int index) {
 }
 
 void QtWindowModel::show_message(const std::string& text) {
-  on_window([&] { Dialogs::message(window_, q(text)); });
+  if (!window_) return;
+  if (QThread::currentThread() == window_->thread()) {
+    Dialogs::message(window_, q(text));
+    return;
+  }
+  // A worker's message blocks that worker only: the box shows without blocking the window, and the worker
+  // waits until the box is gone. Whoever drops the last hold of `closed` (the box, or the queued call when
+  // the window went away first) wakes it.
+  std::promise<void> woken;
+  std::future<void> done = woken.get_future();
+  std::shared_ptr<void> closed(nullptr, [&woken](void*) { woken.set_value(); });
+  QMetaObject::invokeMethod(
+      window_,
+      [this, text = q(text), closed = std::move(closed)]() mutable {
+        Dialogs::message_for_worker(window_, text, std::move(closed));
+      },
+      Qt::QueuedConnection);
+  done.wait();
 }
 
 std::optional<std::string> QtWindowModel::save_file(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -177,6 +178,33 @@ TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
   EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->currentIndex(), 4);
   EXPECT_EQ(model.selected_index("组合框9"), 0);
   EXPECT_TRUE(model.is_checked("站内"));
+}
+
+// A worker's message box blocks that worker until its OK, and leaves the window usable meanwhile.
+TEST(QtWindowModel, AWorkersMessageBlocksOnlyTheWorker) {
+  TestWindow window;
+  window->show();
+  Dialogs::close_messages_at_once(false);
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    window->model().show_message("筛选完成");
+    returned = true;
+  });
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(
+      wait_until([&] { return (box = window->findChild<QMessageBox*>("worker_message")) != nullptr; }));
+  EXPECT_EQ(box->text(), "筛选完成");
+  EXPECT_EQ(box->windowTitle(), "信息：");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  auto* tabs = window->findChild<QTabWidget*>("高级选择夹4");
+  tabs->setCurrentIndex(2);  // the window answers while the box is up
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  QTest::qWait(50);
+  EXPECT_FALSE(returned.load());
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(wait_until([&] { return returned.load(); }));
+  worker.join();
+  Dialogs::close_messages_at_once(true);
 }
 
 TEST(LoginWindow, OpensOverTheMainWindowAsTheModelGivesIt) {
