@@ -9,6 +9,7 @@
 #include "app/browser_setup.h"
 #include "app/main_window.h"
 #include "app/remote_notice.h"
+#include "app/responsive_call.h"
 #include "collectors/job_control.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
   {
     yanzhou::MainWindow window(jobs);
     // The notice is read before the window shows; it may close the window, and then the program ends.
-    if (!yanzhou::run_notice_check(window.model(), jobs, window.config())) return 0;
+    // The window's thread keeps its loop running meanwhile: a slow notice host cannot freeze it.
+    if (!yanzhou::call_keeping_window_live(
+            [&] { return yanzhou::run_notice_check(window.model(), jobs, window.config()); }))
+      return 0;
     window.show();
     window.activateWindow();  // also where no window manager activates it
     code = QApplication::exec();

@@ -61,6 +61,10 @@ MainWindow::~MainWindow() {
   // The views go before the tables they show.
   for (auto& [name, view] : views_) delete view;
   views_.clear();
+  // The browsers' pages go before the profile they belong to (it was made first, so it would go first).
+  qDeleteAll(findChildren<QWebEngineView*>());
+  delete browser_profile_;
+  browser_profile_ = nullptr;
 }
 
 QWidget* MainWindow::make_special(const ControlLayout& layout, QWidget* parent) {

@@ -19,6 +19,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/responsive_call.h"
 #include "base/text.h"
 
 namespace yanzhou {
@@ -159,8 +160,8 @@ void QtWindowModel::select_page(const std::string& page_set, int index) {
 
 void QtWindowModel::show_message(const std::string& text) {
   if (!window_) return;
-  if (QThread::currentThread() == window_->thread()) {
-    Dialogs::message(window_, q(text));
+  if (QThread::currentThread() == window_->thread() || acting_for_window) {
+    on_window([&] { Dialogs::message(window_, q(text)); });
     return;
   }
   // A worker's message blocks that worker only: the box shows without blocking the window, and the worker

@@ -142,19 +142,18 @@ std::array<std::string, 7> order_label_texts(const OrderSummary& summary) {
 void start_order_statistics(WindowModel& window, JobControl& jobs, const ServiceConfig& config) {
   std::optional<std::string> path = window.open_file("*.csv");
   if (!path) return;
-  std::optional<std::string> bytes = read_file_bytes(*path);
-  if (!bytes || bytes->empty()) {
-    window.show_message("导入失败");
-    return;
-  }
-  usage_ping(config, CounterId::order);
-  auto file = std::make_shared<std::string>(std::move(*bytes));
-  jobs.start_job(JobKind::order, window, [&window, &jobs, file] {
+  // Reading a big file and the usage ping happen on the worker: the window never waits for either.
+  jobs.start_job(JobKind::order, window, [&window, &jobs, config, path = *path] {
+    std::optional<std::string> file = read_file_bytes(path);
+    if (!file || file->empty()) {
+      window.show_message("导入失败");
+      return;
+    }
+    usage_ping(config, CounterId::order);
     std::lock_guard lock(jobs.lock_of(JobKind::order));
     OrderSummary summary =
         summarize_orders(*file, window.table("订单列表框"), [&] { return jobs.stop_marker_raised(); });
-    file->clear();
-    file->shrink_to_fit();
+    file.reset();
     std::array<std::string, 7> labels = order_label_texts(summary);
     for (std::size_t i = 0; i < labels.size(); ++i)
       window.set_text("订单标签" + std::to_string(i + 1), labels[i]);

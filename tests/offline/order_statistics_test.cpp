@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "collectors/job_control.h"
 #include "collectors/memory_window.h"
 #include "offline/text_file.h"
@@ -97,8 +99,11 @@ TEST(OrderStatistics, ThroughTheWindowModel) {
   JobControl jobs;
   ServiceConfig config;
   window.queue_dialog_answer(kFixtures + "/does-not-exist.csv");
-  start_order_statistics(window, jobs, config);
+  start_order_statistics(window, jobs, config);  // the file is read on the worker
+  for (int i = 0; i < 500 && window.messages().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(window.messages(), std::vector<std::string>{"导入失败"});
+  EXPECT_EQ(window.table("订单列表框").row_count(), 0);
   window.queue_dialog_answer(kFixtures + "/orders-gbk.csv");
   start_order_statistics(window, jobs, config);
   ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
