@@ -45,9 +45,14 @@ TEST_F(RemoteNoticeTest, FieldsReadOnlyTheExactOne) {
   EXPECT_EQ(fields.dz, "http://x.test/d");
   EXPECT_EQ(fields.wx, "10");
   EXPECT_EQ(fields.gx, "true");
-  EXPECT_EQ(notice_fields("wx=1").wx, "");                 // no closing "&"
-  EXPECT_TRUE(run_notice_check(window_, jobs_, config_));  // wx=10 and gx=true switch nothing on
+  EXPECT_EQ(notice_fields("wx=1").wx, "");  // no closing "&"
+  // Both hosts say wx=10 and gx=true: only the exact "1" switches anything on.
+  configure(R"({"notice":{"notice":{"wx":"10","gx":"true"},"notice2":{"wx":"10","gx":"true"}}})");
+  EXPECT_TRUE(run_notice_check(window_, jobs_, config_));
   EXPECT_FALSE(window_.is_visible("图片框3"));
+  EXPECT_FALSE(jobs_.stop_marker_raised());
+  EXPECT_TRUE(window_.messages().empty());
+  EXPECT_FALSE(window_.closed());
 }
 
 TEST_F(RemoteNoticeTest, ContactPanelFromTheFirstNotice) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "base/numbers.h"
@@ -136,8 +139,59 @@ TEST(ColumnSort, OtherKindsAndTheMapping) {
   EXPECT_DOUBLE_EQ(date_time_days("2018-2-30"), 0);
 }
 
-// The fast order equals the literal insertion on random tables full of ties and near-ties.
-TEST(InsertionOrder, MatchesTheLiteralInsertion) {
+// Insertion with bisection as the rule words it, written here apart from the program's code: positions
+// 1..len of a list of keys, and how a new key compares with them (`compare(k, x)`: -1, 0 or 1).
+template <class Key, class Compare>
+std::vector<std::uint32_t> rule_order(const std::vector<Key>& keys, Compare compare) {
+  std::vector<Key> list;
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t r = 0; r < keys.size(); ++r) {
+    const Key& k = keys[r];
+    std::size_t len = list.size(), p;
+    auto key = [&](std::size_t position) { return list[position - 1]; };
+    if (len == 0) {
+      p = 1;
+    } else if (compare(k, key(len)) >= 0) {
+      p = len + 1;
+    } else if (compare(k, key(1)) <= 0) {
+      p = 1;
+    } else {
+      std::size_t lo = 1, hi = len;
+      while (lo < hi - 1) {
+        std::size_t m = (lo + hi) / 2;
+        int c = compare(k, key(m));
+        if (c == 0) {
+          lo = m;
+          break;
+        }
+        if (c > 0)
+          lo = m;
+        else
+          hi = m;
+      }
+      p = lo + 1;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(p - 1), k);
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(p - 1), r);
+  }
+  return rows;
+}
+
+int compare_numbers(double k, double x) {
+  if (k - x > 1e-7) return 1;
+  if (k - x < -1e-7) return -1;
+  return 0;
+}
+
+int compare_bytes(const std::string& k, const std::string& x) {
+  int c = std::memcmp(k.data(), x.data(), std::min(k.size(), x.size()));  // unsigned, as GBK codes are
+  if (c != 0) return c < 0 ? -1 : 1;
+  return k.size() < x.size() ? -1 : k.size() > x.size() ? 1 : 0;
+}
+
+// The fast order equals the rule's own on random tables full of ties and near-ties (keys within 1e-7 of
+// each other, chains of them spanning more than 1e-7).
+TEST(InsertionOrder, MatchesTheRuleOnRandomTables) {
   std::mt19937 random(20261213);
   for (int round = 0; round < 60; ++round) {
     SortKeys keys;
@@ -148,16 +202,28 @@ TEST(InsertionOrder, MatchesTheLiteralInsertion) {
       double jitter = (random() % 3 == 0) ? (static_cast<double>(random() % 5) - 2) * 0.6e-7 : 0;
       keys.numbers.push_back(base + jitter);
     }
-    ASSERT_EQ(insertion_order(keys), literal_insertion_order(keys)) << "round " << round << " n " << n;
+    ASSERT_EQ(insertion_order(keys), rule_order(keys.numbers, compare_numbers))
+        << "round " << round << " n " << n;
   }
+  EXPECT_EQ(rule_order(std::vector<double>{1, 9, 5, 5, 5}, compare_numbers),
+            (std::vector<std::uint32_t>{0, 2, 4, 3, 1}));  // the rule's own example
   SortKeys texts;
   texts.kind = SortKeys::Kind::text;
-  for (int i = 0; i < 3000; ++i) texts.texts.push_back(std::string(1, static_cast<char>('a' + random() % 5)));
-  EXPECT_EQ(insertion_order(texts), literal_insertion_order(texts));
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(1 + random() % 2, 'a');
+    for (char& c : text) c = static_cast<char>(random() % 3 ? 'a' + random() % 4 : 0xB0 + random() % 3);
+    texts.texts.push_back(text);
+  }
+  EXPECT_EQ(insertion_order(texts), rule_order(texts.texts, compare_bytes));
   SortKeys falses;
   falses.kind = SortKeys::Kind::false_last;
-  for (int i = 0; i < 100; ++i) falses.is_false.push_back(random() % 2);
-  EXPECT_EQ(insertion_order(falses), literal_insertion_order(falses));
+  std::vector<std::uint32_t> expected;  // each row to the front, or to the end when its key is 假
+  for (std::uint32_t r = 0; r < 100; ++r) {
+    falses.is_false.push_back(random() % 2);
+    expected.insert(falses.is_false.back() ? expected.end() : expected.begin(), r);
+  }
+  EXPECT_EQ(insertion_order(falses), expected);
+  EXPECT_EQ(literal_insertion_order(falses), expected);
 }
 
 }  // namespace

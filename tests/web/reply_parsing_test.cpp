@@ -39,13 +39,33 @@ TEST(FetchPageHeaders, ParsesTheReplyBlock) {
   EXPECT_EQ(f.block.find("set-cookie"), std::string::npos);
   EXPECT_NE(f.block.find("Set-Cookie: b=2"), std::string::npos);
 
-  // Blocks without a status line, or cut short, read without failing.
-  for (const char* odd : {"", "garbage", "Set-Cookie", "Set-Cookie:;", "Location: ", "HTTP/1.1 200"}) {
-    ReplyHeaderFields g = parse_reply_headers(odd);
-    EXPECT_LE(g.status.size(), std::string(odd).size()) << odd;
+  // Blocks without a status line, or cut short, read by the same rules: the status from the tenth
+  // character of the first line, cookies from any line holding "Set-Cookie", a "Location: " prefix.
+  struct Case {
+    const char* block;
+    const char* status;
+    const char* cookies;
+    bool has_location;
+    const char* location;
+  };
+  const Case cases[] = {
+      {"", "", "", false, ""},
+      {"garbage", "", "", false, ""},
+      {"HTTP/1.1 200", "200", "", false, ""},
+      {"Set-Cookie: x=1\r\n", "e: x=1", "x=1", false, ""},
+      {"Set-Cookie:;", "e:;", "", false, ""},
+      {"HTTP/1.1 200 OK\r\nX-Set-Cookie: y=2; z\r\n\r\n", "200 OK", "y=2", false, ""},
+      {"HTTP/1.1 200 OK\r\nLocation: \r\n", "200 OK", "", true, ""},
+      {"HTTP/1.1 200 OK\r\nX-Location: /no\r\n\r\n", "200 OK", "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    ReplyHeaderFields g = parse_reply_headers(c.block);
+    EXPECT_EQ(g.status, c.status);
+    EXPECT_EQ(g.cookies, c.cookies);
+    EXPECT_EQ(g.has_location, c.has_location);
+    EXPECT_EQ(g.location, c.location);
   }
-  EXPECT_EQ(parse_reply_headers("Set-Cookie: x=1\r\n").cookies, "x=1");
-  EXPECT_FALSE(parse_reply_headers("HTTP/1.1 200 OK\r\n\r\n").has_location);
 }
 
 TEST(FetchPageHeaders, DecodesByMetaCharset) {
