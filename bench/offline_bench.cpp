@@ -2,6 +2,8 @@
 //   offline_bench integrate FOLDER   merges the .xls reports of FOLDER, prints seconds and keywords
 //   offline_bench orders FILE        sums up an order file, prints seconds and orders
 //   offline_bench make-orders FILE N writes an order file of N orders (GBK)
+//   offline_bench read FILE          reads a workbook's first sheet, prints seconds and rows (or the error)
+//   offline_bench make-html FILE N   writes an HTML-table ".xls" of N rows that closes no tag
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
 #include "offline/text_file.h"
+#include "offline/workbook_reader.h"
 
 namespace {
 
@@ -50,6 +53,14 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   if (command == "make-orders" && argc == 4) return make_orders(argv[2], std::atol(argv[3]));
+  if (command == "make-html" && argc == 4) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << "<html><head><meta charset=\"utf-8\"></head><body><table>";
+    for (long i = 0; i < std::atol(argv[3]); ++i)
+      out << "<tr><td>关键词" << i << "<td><td><td><td><td><td>" << i % 97
+          << "<td><td><td>1<td>2<td>3.5<td>1.2%";
+    return 0;
+  }
   auto start = std::chrono::steady_clock::now();
   if (command == "integrate") {
     yanzhou::ResultTable table("整合列表框", std::vector<yanzhou::TableColumn>(7));
@@ -57,6 +68,16 @@ int main(int argc, char** argv) {
         yanzhou::integrate_reports(table, yanzhou::report_files(argv[2]), nullptr, nullptr);
     std::printf("%.3f seconds, %d keywords, %zu files\n", seconds_since(start), table.row_count(),
                 result.files_read);
+    return 0;
+  }
+  if (command == "read") {
+    std::string error;
+    std::optional<yanzhou::Sheet> sheet = yanzhou::read_first_sheet(argv[2], error);
+    if (!sheet) {
+      std::printf("%.3f seconds, unreadable: %s\n", seconds_since(start), error.c_str());
+      return 0;
+    }
+    std::printf("%.3f seconds, %zu rows\n", seconds_since(start), sheet->used_rows);
     return 0;
   }
   if (command == "orders") {

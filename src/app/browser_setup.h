@@ -11,8 +11,8 @@ void prepare_browser_environment();
 // Chromium's host resolver rules for YANZHOU_CONNECT_TO entries ("MAP host:port target:port, …").
 std::string host_resolver_rules(const std::string& connect_to);
 
-// Windows only: the registry value that picks the newest engine for the original platform's embedded
-// browser control; kept for a Windows build, nothing elsewhere.
+// Windows only: the per-user registry value FEATURE_BROWSER_EMULATION named after the program's file,
+// 11001; a Windows build writes it at the first activation, elsewhere this does nothing.
 void write_browser_emulation_value();
 
 }  // namespace yanzhou

@@ -110,8 +110,9 @@ void MainWindow::on_first_activation() {
 
 void MainWindow::connect_banner() {
   const std::pair<const char*, int> buttons[] = {{"图形按钮1", 0}, {"图形按钮2", 1}, {"图形按钮3", 3}};
-  for (auto [name, page] : buttons) {
-    if (auto* button = findChild<QAbstractButton*>(name)) {
+  for (const auto& entry : buttons) {
+    const int page = entry.second;
+    if (auto* button = findChild<QAbstractButton*>(entry.first)) {
       connect(button, &QAbstractButton::clicked, this,
               [this, page] { model_.select_page("高级选择夹1", page); });
     }
@@ -121,8 +122,9 @@ void MainWindow::connect_banner() {
 void MainWindow::connect_column_groups() {
   // Each box shows or hides its seven columns of the keyword-query table; all four groups are filled.
   const std::pair<const char*, int> groups[] = {{"站内", 2}, {"站外", 9}, {"pc", 16}, {"无线", 23}};
-  for (auto [name, first] : groups) {
-    if (auto* box = findChild<QCheckBox*>(name)) {
+  for (const auto& group : groups) {
+    const int first = group.second;
+    if (auto* box = findChild<QCheckBox*>(group.first)) {
       connect(box, &QCheckBox::clicked, this, [this, first](bool ticked) {
         ResultTable& query = table("直通车关键词列表");
         for (int column = first; column < first + 7; ++column)

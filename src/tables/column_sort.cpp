@@ -85,7 +85,7 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
   std::vector<ResultTable::Row>& rows = locked.rows();
   const std::size_t n = rows.size();
 
-  // 1. The selection mark.
+  // The selection mark.
   std::int32_t mark = 0;
   if (int current = locked.current_row(); current >= 0 && static_cast<std::size_t>(current) < n) {
     if (rows[static_cast<std::size_t>(current)].row_value == 0)
@@ -93,7 +93,7 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
     mark = rows[static_cast<std::size_t>(current)].row_value;
   }
 
-  // 2. The keys, then the order.
+  // The keys, then the order.
   SortKeys keys;
   keys.kind = kind == SortKind::text         ? SortKeys::Kind::text
               : kind == SortKind::false_last ? SortKeys::Kind::false_last
@@ -122,7 +122,7 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
   std::vector<std::uint32_t> order = insertion_order(keys);
   if (!options.ascending) std::reverse(order.begin(), order.end());
 
-  // 3-5. Every row moves whole. A cell image of -1 does not overwrite the image the position had before.
+  // Every row moves whole. A cell image of -1 does not overwrite the image the position had before.
   bool any_images = false;
   for (const ResultTable::Row& row : rows) any_images = any_images || row.images;
   std::vector<std::unique_ptr<std::vector<int>>> old_images;
@@ -147,7 +147,7 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
   }
   locked.note(kRowsReshaped);
 
-  // 6. The selection follows its mark (the first row carrying it).
+  // The selection follows its mark (the first row carrying it).
   if (mark != 0) {
     for (std::size_t i = 0; i < n; ++i) {
       if (rows[i].row_value == mark) {

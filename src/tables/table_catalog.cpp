@@ -16,7 +16,7 @@ std::vector<TableColumn> keyword_query_columns() {
 }  // namespace
 
 const std::vector<TableLayout>& table_layouts() {
-  static const std::vector<TableLayout> specs = {
+  static const std::vector<TableLayout> layouts = {
       {"市场行情列表框",
        {{"编号", 50},
         {"关键词", 100},
@@ -84,7 +84,7 @@ const std::vector<TableLayout>& table_layouts() {
        -1},
       {"直通车关键词列表", keyword_query_columns(), true, 2, 29},
   };
-  return specs;
+  return layouts;
 }
 
 const TableLayout* table_layout(const std::string& name) {

@@ -16,8 +16,8 @@ class CookieStore {
   // as "name=value; name=value"; HttpOnly ones only when include_http_only.
   virtual std::string cookies_for(std::string_view url, bool include_http_only) const = 0;
 
-  // Stores a session cookie for the host of `url` and every host below it, path "/", the way a
-  // cookie written by address was kept by the browser store the program was made for.
+  // Stores a session cookie for the host of `url` and every host below it, path "/": a cookie the
+  // program writes by address serves the whole site it names.
   virtual void set_cookie(std::string_view url, std::string_view name, std::string_view value) = 0;
 };
 
