@@ -13,7 +13,7 @@
 
 #include "app/main_window.h"
 #include "app/result_table_view.h"
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

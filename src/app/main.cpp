@@ -8,9 +8,9 @@
 
 #include "app/browser_setup.h"
 #include "app/main_window.h"
-#include "app/remote_notice.h"
+#include "sessions/remote_notice.h"
 #include "app/responsive_call.h"
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 
 int main(int argc, char** argv) {
   yanzhou::prepare_browser_environment();

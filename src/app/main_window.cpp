@@ -16,7 +16,7 @@
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
 #include "tables/table_catalog.h"

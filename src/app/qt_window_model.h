@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "collectors/window_model.h"
+#include "jobs/window_model.h"
 
 namespace yanzhou {
 

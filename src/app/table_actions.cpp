@@ -6,8 +6,8 @@
 
 #include "app/main_window.h"
 #include "app/result_table_view.h"
-#include "collectors/job_control.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
 #include "tables/column_sort.h"
 #include "tables/context_menus.h"
 #include "tables/table_catalog.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/charset.h"
+#include "base/html_charset.h"
 #include "base/text.h"
 #include "offline/text_file.h"
-#include "web/fetch_page.h"
 
 namespace yanzhou {
 namespace {

@@ -5,9 +5,9 @@
 #include "base/charset.h"
 #include "base/numbers.h"
 #include "base/utf8.h"
-#include "collectors/job_control.h"
-#include "collectors/usage_ping.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "sessions/usage_ping.h"
+#include "jobs/window_model.h"
 #include "offline/text_file.h"
 
 namespace yanzhou {

@@ -6,9 +6,9 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
-#include "collectors/job_control.h"
-#include "collectors/usage_ping.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "sessions/usage_ping.h"
+#include "jobs/window_model.h"
 #include "offline/workbook_reader.h"
 
 namespace yanzhou {

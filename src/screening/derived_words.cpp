@@ -6,8 +6,8 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "collectors/job_control.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
 #include "screening/renumber.h"
 #include "screening/word_matcher.h"
 

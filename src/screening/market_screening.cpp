@@ -3,8 +3,8 @@
 #include "base/charset.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "collectors/job_control.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
 #include "screening/renumber.h"
 #include "screening/word_matcher.h"
 

@@ -2,7 +2,7 @@
 // Confirming the Business Advisor login the user made in the login window: the browser store's cookies
 // fetch the portal home page, whose user id proves the login and whose token the market requests carry.
 
-#include "collectors/window_model.h"
+#include "jobs/window_model.h"
 #include "sessions/service_config.h"
 #include "sessions/session_texts.h"
 #include "web/cookie_store.h"

@@ -2,12 +2,11 @@
 
 #include <array>
 
-#include "base/charset.h"
+#include "base/html_charset.h"
 #include "base/text.h"
 #include "web/codecs.h"
 #include "web/cookie_text.h"
 #include "web/http_transfer.h"
-#include "web/pattern_matcher.h"
 #include "web/url_origin.h"
 
 namespace yanzhou {
@@ -75,12 +74,6 @@ std::string verb_of(int method) {
   }
 }
 
-// Names under which pages declare the GBK family; all are read with the GB18030 decoder, as browsers do.
-bool is_gbk_label(const std::string& lower) {
-  return lower == "gbk" || lower == "gb2312" || lower == "gb18030" || lower == "x-gbk" || lower == "cp936" ||
-         lower == "gb_2312-80";
-}
-
 // Header lines of a block, split at CR LF; text after the last line break counts as a line too.
 std::vector<std::string> header_lines_of(const std::string& block) {
   std::vector<std::string> lines;
@@ -136,17 +129,6 @@ ReplyHeaderFields parse_reply_headers(const std::string& raw, const CookieScope*
   }
   if (fields.cookies.size() >= 2) fields.cookies.resize(fields.cookies.size() - 2);
   return fields;
-}
-
-std::string decode_by_meta_charset(const std::string& body) {
-  PatternMatcher matcher;
-  matcher.search(R"(<meta.+?charset=[^\w]?([-\w]+))", std::string_view(body).substr(0, 1024));
-  std::string label = ascii_lowercase(matcher.submatch_text(1, 1));
-  if (label.empty()) return body;
-  std::string decoded;
-  const char* from = is_gbk_label(label) ? "GB18030" : label.c_str();
-  if (!convert_charset(body, from, "UTF-8", decoded)) return body;  // a set the converter does not know
-  return decoded;
 }
 
 std::string fetch_page(FetchPageCall& call) {

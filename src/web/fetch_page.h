@@ -67,8 +67,4 @@ struct CookieScope {
 };
 ReplyHeaderFields parse_reply_headers(const std::string& block, const CookieScope* scope = nullptr);
 
-// Decodes a reply by the character set that an HTML meta tag in its first 1024 bytes declares; a
-// reply without one comes back unchanged.
-std::string decode_by_meta_charset(const std::string& body);
-
 }  // namespace yanzhou

@@ -9,7 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window.h"
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 
 namespace yanzhou::testing {
 

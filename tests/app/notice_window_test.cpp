@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/remote_notice.h"
+#include "sessions/remote_notice.h"
 #include "gui_helpers.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "collectors/job_control.h"
-#include "collectors/memory_window.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
 #include "offline/text_file.h"
 #include "sessions/service_config.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "collectors/job_control.h"
-#include "collectors/memory_window.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
 

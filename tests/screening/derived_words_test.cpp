@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "collectors/job_control.h"
-#include "collectors/memory_window.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
 
 namespace yanzhou {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "collectors/job_control.h"
-#include "collectors/memory_window.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
 
 namespace yanzhou {
 namespace {

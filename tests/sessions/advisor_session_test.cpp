@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collectors/memory_window.h"
+#include "jobs/memory_window.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"
 #include "web/memory_cookie_store.h"

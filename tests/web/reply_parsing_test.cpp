@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/html_charset.h"
 #include "web/fetch_page.h"
+#include "web/pattern_matcher.h"
 #include "web/scripted_request.h"
 
 namespace yanzhou {
@@ -80,6 +84,24 @@ TEST(FetchPageHeaders, DecodesByMetaCharset) {
   // A declaration beyond the first 1024 bytes is not looked at.
   const std::string late = std::string(1100, ' ') + "<meta charset=gbk>\xD6\xD0";
   EXPECT_EQ(decode_by_meta_charset(late), late);
+}
+
+// The declared character set is found without the pattern matcher; on pages made of the pieces that
+// matter (tags in both cases, line breaks, quotes, dashes, non-ASCII and invalid bytes) it finds what the
+// pattern finds.
+TEST(FetchPageHeaders, MetaCharsetAsThePatternFindsIt) {
+  const std::vector<std::string> pieces = {"<meta", "<META ", "charset=", "CharSet=", "\"", "'",  "-",
+                                           "utf",   "8",      "_x",       " ",        "\n", "\r", "中",
+                                           "\xC1",  "=",      ">",        "gbk",      "<"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string page;
+    for (int n = static_cast<int>(random() % 12); n >= 0; --n) page += pieces[random() % pieces.size()];
+    if (round % 100 == 0) page = std::string(1020, ' ') + page;  // across the 1024-byte limit
+    PatternMatcher matcher;
+    matcher.search(R"(<meta.+?charset=[^\w]?([-\w]+))", std::string_view(page).substr(0, 1024));
+    ASSERT_EQ(meta_charset_label(page), matcher.submatch_text(1, 1)) << page;
+  }
 }
 
 TEST(ScriptedRequestHeaders, DefaultBlock) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/html_charset.h"
 #include "web/fetch_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 // the stop marker, or announce an update, open its download page and close the window. With no notice
 // host configured nothing is sent and start-up is not delayed.
 
-#include "collectors/job_control.h"
-#include "collectors/window_model.h"
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
 #include "sessions/service_config.h"
 
 namespace yanzhou {

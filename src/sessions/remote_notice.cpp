@@ -1,4 +1,4 @@
-#include "app/remote_notice.h"
+#include "sessions/remote_notice.h"
 
 #include "base/text.h"
 #include "web/codecs.h"

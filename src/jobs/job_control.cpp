@@ -1,9 +1,8 @@
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 
 #include <ctime>
 
-#include "collectors/window_model.h"
-#include "web/codecs.h"
+#include "jobs/window_model.h"
 
 namespace yanzhou {
 
@@ -136,10 +135,6 @@ long delay_milliseconds(int choice) {
     default:
       return 0;
   }
-}
-
-std::size_t record_count(const std::string& reply, const std::string& marker) {
-  return count_occurrences(reply, marker, false);
 }
 
 }  // namespace yanzhou

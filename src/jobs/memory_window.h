@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "collectors/window_model.h"
+#include "jobs/window_model.h"
 
 namespace yanzhou {
 

@@ -92,7 +92,4 @@ std::string day_text(int days_back, std::chrono::system_clock::time_point now);
 // Milliseconds of a delay choice: 0 "无延时", 1 "延时3秒", 2 "延时5秒"; none selected: 0.
 long delay_milliseconds(int choice);
 
-// Records in a reply: the marker's occurrences, letter case ignored.
-std::size_t record_count(const std::string& reply, const std::string& marker);
-
 }  // namespace yanzhou

@@ -1,4 +1,4 @@
-#include "collectors/job_control.h"
+#include "jobs/job_control.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "collectors/memory_window.h"
+#include "jobs/memory_window.h"
 
 namespace yanzhou {
 namespace {
@@ -162,7 +162,6 @@ TEST(JobControl, DayText) {
   EXPECT_EQ(delay_milliseconds(1), 3000);
   EXPECT_EQ(delay_milliseconds(2), 5000);
   EXPECT_EQ(delay_milliseconds(-1), 0);
-  EXPECT_EQ(record_count(R"([{"Keyword":1},{"keyword":2},{"KEYWORD":3}])", "keyword"), 3u);
 }
 
 }  // namespace

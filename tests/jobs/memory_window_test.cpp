@@ -1,4 +1,4 @@
-#include "collectors/memory_window.h"
+#include "jobs/memory_window.h"
 
 #include <gtest/gtest.h>
 

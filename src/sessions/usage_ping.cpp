@@ -1,4 +1,4 @@
-#include "collectors/usage_ping.h"
+#include "sessions/usage_ping.h"
 
 #include "web/fetch_page.h"
 
