@@ -13,6 +13,8 @@
 
 #include "app/main_window.h"
 #include "app/result_table_view.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 
 int main(int argc, char** argv) {
@@ -22,8 +24,8 @@ int main(int argc, char** argv) {
   options.with_browsers = false;
   yanzhou::MainWindow window(jobs, options);
   window.show();
-  window.model().select_page("高级选择夹1", 0);
-  yanzhou::ResultTable& table = window.table("市场行情列表框");
+  window.model().select_page(yanzhou::controls::shell::kPages, 0);
+  yanzhou::ResultTable& table = window.table(yanzhou::controls::market::kTable.str());
   auto* view = window.table_view("市场行情列表框");
 
   constexpr int kRows = 200000;

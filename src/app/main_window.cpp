@@ -16,6 +16,7 @@
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
@@ -103,8 +104,8 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::on_first_activation() {
-  model_.select_page("高级选择夹1", 2);  // the program always opens on the welcome page
-  write_browser_emulation_value();       // a Windows build only
+  model_.select_page(controls::shell::kPages, 2);  // the program always opens on the welcome page
+  write_browser_emulation_value();                 // a Windows build only
   table_actions_->ranges().reset_anchors();
 }
 
@@ -114,7 +115,7 @@ void MainWindow::connect_banner() {
     const int page = entry.second;
     if (auto* button = findChild<QAbstractButton*>(entry.first)) {
       connect(button, &QAbstractButton::clicked, this,
-              [this, page] { model_.select_page("高级选择夹1", page); });
+              [this, page] { model_.select_page(controls::shell::kPages, page); });
     }
   }
 }

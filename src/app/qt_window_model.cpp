@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/responsive_call.h"
 #include "base/text.h"
+#include "jobs/window_port_rules.h"
 
 namespace yanzhou {
 namespace {
@@ -45,16 +46,20 @@ void QtWindowModel::on_window(const std::function<void()>& call) {
   if (QThread::currentThread() == window_->thread()) {
     call();
   } else {
+    check_may_wait_for_window("a call to the window");
     QMetaObject::invokeMethod(window_, call, Qt::BlockingQueuedConnection);
   }
 }
 
-QWidget* QtWindowModel::control(const std::string& name) {
-  return window_ ? window_->findChild<QWidget*>(q(name)) : nullptr;
+QWidget* QtWindowModel::control(Control name) {
+  if (!window_) return nullptr;
+  auto* widget = window_->findChild<QWidget*>(q(name.str()));
+  if (!widget) report_window_port_fault("no control named " + name.str());
+  return widget;
 }
 
-std::string QtWindowModel::text(const std::string& name) {
-  if (auto edit = edits_.find(name); edit != edits_.end()) {
+std::string QtWindowModel::text(Control name) {
+  if (auto edit = edits_.find(name.str()); edit != edits_.end()) {
     std::lock_guard lock(edit->second->mutex);
     return edit->second->text;
   }
@@ -74,7 +79,7 @@ std::string QtWindowModel::text(const std::string& name) {
   return value.toStdString();
 }
 
-void QtWindowModel::set_text(const std::string& name, const std::string& text) {
+void QtWindowModel::set_text(Control name, const std::string& text) {
   on_window([&] {
     QWidget* widget = control(name);
     QString value = q(text);
@@ -92,8 +97,9 @@ void QtWindowModel::set_text(const std::string& name, const std::string& text) {
   });
 }
 
-std::uint64_t QtWindowModel::text_generation(const std::string& control) {
-  auto it = edits_.find(control);
+std::uint64_t QtWindowModel::text_generation(Control control) {
+  check_control(control);
+  auto it = edits_.find(control.str());
   return it == edits_.end() ? 0 : it->second->generation.load();
 }
 
@@ -116,7 +122,7 @@ void QtWindowModel::watch_edit_boxes() {
   }
 }
 
-int QtWindowModel::selected_index(const std::string& name) {
+int QtWindowModel::selected_index(Control name) {
   int index = -1;
   on_window([&] {
     if (auto* combo = qobject_cast<QComboBox*>(control(name))) index = combo->currentIndex();
@@ -124,7 +130,7 @@ int QtWindowModel::selected_index(const std::string& name) {
   return index;
 }
 
-bool QtWindowModel::is_checked(const std::string& name) {
+bool QtWindowModel::is_checked(Control name) {
   bool checked = false;
   on_window([&] {
     if (auto* button = qobject_cast<QAbstractButton*>(control(name))) checked = button->isChecked();
@@ -132,7 +138,7 @@ bool QtWindowModel::is_checked(const std::string& name) {
   return checked;
 }
 
-bool QtWindowModel::is_visible(const std::string& name) {
+bool QtWindowModel::is_visible(Control name) {
   bool visible = false;
   on_window([&] {
     if (QWidget* widget = control(name)) visible = !widget->isHidden();
@@ -140,19 +146,19 @@ bool QtWindowModel::is_visible(const std::string& name) {
   return visible;
 }
 
-void QtWindowModel::set_visible(const std::string& name, bool visible) {
+void QtWindowModel::set_visible(Control name, bool visible) {
   on_window([&] {
     if (QWidget* widget = control(name)) widget->setVisible(visible);
   });
 }
 
-void QtWindowModel::set_width(const std::string& name, int width) {
+void QtWindowModel::set_width(Control name, int width) {
   on_window([&] {
     if (QWidget* widget = control(name)) widget->resize(width, widget->height());
   });
 }
 
-void QtWindowModel::select_page(const std::string& page_set, int index) {
+void QtWindowModel::select_page(Control page_set, int index) {
   on_window([&] {
     if (auto* pages = qobject_cast<QTabWidget*>(control(page_set))) pages->setCurrentIndex(index);
   });
@@ -167,6 +173,7 @@ void QtWindowModel::show_message(const std::string& text) {
   // A worker's message blocks that worker only: the box shows without blocking the window, and the worker
   // waits until the box is gone. Whoever drops the last hold of `closed` (the box, or the queued call when
   // the window went away first) wakes it.
+  check_may_wait_for_window("show_message");
   std::promise<void> woken;
   std::future<void> done = woken.get_future();
   std::shared_ptr<void> closed(nullptr, [&woken](void*) { woken.set_value(); });
@@ -227,8 +234,8 @@ void QtWindowModel::close_window() {
   on_window([&] { window_->close(); });
 }
 
-ResultTable& QtWindowModel::table(const std::string& name) {
-  return window_->table(name);
+ResultTable& QtWindowModel::table(Control name) {
+  return window_->table(name.str());
 }
 
 }  // namespace yanzhou

@@ -22,17 +22,17 @@ class QtWindowModel : public WindowModel {
  public:
   explicit QtWindowModel(MainWindow& window) : window_(&window) {}
 
-  std::string text(const std::string& control) override;
-  void set_text(const std::string& control, const std::string& text) override;
-  std::uint64_t text_generation(const std::string& control) override;
+  std::string text(Control control) override;
+  void set_text(Control control, const std::string& text) override;
+  std::uint64_t text_generation(Control control) override;
   // Counts the edits of every edit box from now on (called once the window's controls exist).
   void watch_edit_boxes();
-  int selected_index(const std::string& control) override;
-  bool is_checked(const std::string& control) override;
-  bool is_visible(const std::string& control) override;
-  void set_visible(const std::string& control, bool visible) override;
-  void set_width(const std::string& control, int width) override;
-  void select_page(const std::string& page_set, int index) override;
+  int selected_index(Control control) override;
+  bool is_checked(Control control) override;
+  bool is_visible(Control control) override;
+  void set_visible(Control control, bool visible) override;
+  void set_width(Control control, int width) override;
+  void select_page(Control page_set, int index) override;
   void show_message(const std::string& text) override;
   std::optional<std::string> save_file(const std::string& folder) override;
   std::optional<std::string> open_file(const std::string& filter) override;
@@ -40,11 +40,12 @@ class QtWindowModel : public WindowModel {
   bool set_clipboard_text(const std::string& text) override;
   void open_address(const std::string& url) override;
   void close_window() override;
-  ResultTable& table(const std::string& name) override;
+  ResultTable& table(Control table) override;
 
  private:
   void on_window(const std::function<void()>& call);
-  QWidget* control(const std::string& name);
+  // The widget of a control; a name the window does not have is a fault of the window port.
+  QWidget* control(Control control);
 
   QPointer<MainWindow> window_;
   // The edit boxes' texts as the window last showed them, so a worker reads them without waiting for the

@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "base/text.h"
+#include "jobs/controls/market_page.h"
 #include "screening/derived_words.h"
 #include "screening/market_screening.h"
 
@@ -20,7 +21,8 @@ ScreeningPanel::ScreeningPanel(MainWindow& window) : QObject(&window), window_(w
   on_click("生意参谋筛选按钮", [this] { start_market_screening(window_.model(), window_.jobs()); });
   on_click("勾选词表", [this] {
     WindowModel& model = window_.model();
-    tick_by_word_list(model.table("市场行情列表框"), split_lines(model.text("编辑框8")));
+    tick_by_word_list(model.table(controls::market::kTable),
+                      split_lines(model.text(controls::market::kDeleteWords)));
     model.show_message("勾选完毕");
   });
   on_click("按钮35", [this] { start_derived_dedupe(window_.model(), window_.jobs()); });
@@ -39,8 +41,8 @@ bool ScreeningPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void ScreeningPanel::show_panel(bool shown) {
   WindowModel& model = window_.model();
-  model.set_visible("筛选分组框", shown);
-  model.set_width("市场行情列表框", shown ? 929 : 1273);
+  model.set_visible(controls::market::kScreeningPanel, shown);
+  model.set_width(controls::market::kTable, shown ? 929 : 1273);
 }
 
 }  // namespace yanzhou

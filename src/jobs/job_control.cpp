@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "jobs/controls/shell.h"
 #include "jobs/window_model.h"
 
 namespace yanzhou {
@@ -37,7 +38,7 @@ void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int
                             WindowModel& window) {
   std::string shown;
   auto show = [&](const char* text) {
-    if (shown != text) window.set_text("提示标签", text);
+    if (shown != text) window.set_text(controls::shell::kStatusLabel, text);
     shown = text;
   };
   while (pause.load() == 1 && !exiting_.load()) {

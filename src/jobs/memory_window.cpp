@@ -2,79 +2,113 @@
 
 #include <stdexcept>
 
+#include "jobs/controls/ad_pages.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/shell.h"
+#include "jobs/window_port_rules.h"
 #include "tables/table_catalog.h"
 
 namespace yanzhou {
 
 MemoryWindow::MemoryWindow() {
+  namespace c = controls;
   // The controls whose start differs from empty, unticked and visible.
-  texts_ = {{"提示标签", "砚舟卖家工具箱已准备好为您工作。。。"},
-            {"生意参谋登陆按钮", "点击登录淘宝账号"},
-            {"直通车登陆按钮", "登录成功点我"},
-            {"行情搜索按钮", "搜索"}};
-  indexes_ = {{"组合框11", 3}, {"组合框9", 0},  {"组合框10", 0}, {"组合框12", 0}, {"组合框13", 0},
-              {"组合框14", 1}, {"组合框15", 1}, {"组合框26", 0}, {"组合框27", 1}};
-  checked_ = {{"站内", true}, {"站外", true}, {"pc", true}, {"无线", true}};
-  for (const char* hidden : {"筛选分组框", "图片框3", "透明标签17", "选择框2", "图形按钮4", "图形按钮5",
-                             "图形按钮6", "透明标签4", "透明标签5", "透明标签6"})
-    visible_[hidden] = false;
+  texts_ = {{c::shell::kStatusLabel.str(), "砚舟卖家工具箱已准备好为您工作。。。"},
+            {c::market::kLoginButton.str(), "点击登录淘宝账号"},
+            {c::ad::kLoginButton.str(), "登录成功点我"},
+            {c::market::kSearchButton.str(), "搜索"}};
+  indexes_ = {
+      {c::market::kDelay.str(), 3}, {c::market::kPeriod.str(), 0},        {c::market::kDevice.str(), 0},
+      {c::area::kPeriod.str(), 0},  {c::keyword_query::kPeriod.str(), 0}, {c::keyword_query::kDelay.str(), 1},
+      {c::area::kDelay.str(), 1},   {c::derived::kPeriod.str(), 0},       {c::derived::kDelay.str(), 1}};
+  for (Control box : {c::keyword_query::kInSite, c::keyword_query::kOffSite, c::keyword_query::kPc,
+                      c::keyword_query::kWireless})
+    checked_[box.str()] = true;
+  for (Control hidden :
+       {c::market::kScreeningPanel, c::shell::kContactPicture, c::shell::kContactCaption, c::area::kMergeData,
+        c::shell::kVideoBanner, c::shell::kRecordsBanner, c::shell::kNavigationBanner,
+        c::shell::kVideoCaption, c::shell::kRecordsCaption, c::shell::kNavigationCaption})
+    visible_[hidden.str()] = false;
   for (const TableLayout& layout : table_layouts()) tables_[layout.name] = make_table(layout);
 }
 
-std::string MemoryWindow::text(const std::string& control) {
-  std::lock_guard lock(mutex_);
-  return texts_[control];
+void MemoryWindow::check(Control control, std::string_view call) {
+  check_control(control);
+  check_may_wait_for_window(call);
 }
 
-void MemoryWindow::set_text(const std::string& control, const std::string& text) {
+std::string MemoryWindow::text(Control control) {
+  if (is_edit_box(control)) {
+    check_control(control);  // answered from the window's copy, without waiting
+  } else {
+    check(control, "text");
+  }
   std::lock_guard lock(mutex_);
-  texts_[control] = text;
-  ++generations_[control];
+  return texts_[control.str()];
 }
 
-std::uint64_t MemoryWindow::text_generation(const std::string& control) {
+void MemoryWindow::set_text(Control control, const std::string& text) {
+  check(control, "set_text");
   std::lock_guard lock(mutex_);
-  return generations_[control];
+  texts_[control.str()] = text;
+  ++generations_[control.str()];
 }
 
-int MemoryWindow::selected_index(const std::string& control) {
+std::uint64_t MemoryWindow::text_generation(Control control) {
+  check_control(control);  // answered without the window
   std::lock_guard lock(mutex_);
-  auto it = indexes_.find(control);
+  return generations_[control.str()];
+}
+
+int MemoryWindow::selected_index(Control control) {
+  check(control, "selected_index");
+  std::lock_guard lock(mutex_);
+  auto it = indexes_.find(control.str());
   return it == indexes_.end() ? -1 : it->second;
 }
 
-bool MemoryWindow::is_checked(const std::string& control) {
+bool MemoryWindow::is_checked(Control control) {
+  check(control, "is_checked");
   std::lock_guard lock(mutex_);
-  return checked_[control];
+  return checked_[control.str()];
 }
 
-bool MemoryWindow::is_visible(const std::string& control) {
+bool MemoryWindow::is_visible(Control control) {
+  check(control, "is_visible");
   std::lock_guard lock(mutex_);
-  auto it = visible_.find(control);
+  auto it = visible_.find(control.str());
   return it == visible_.end() || it->second;
 }
 
-void MemoryWindow::set_visible(const std::string& control, bool visible) {
+void MemoryWindow::set_visible(Control control, bool visible) {
+  check(control, "set_visible");
   std::lock_guard lock(mutex_);
-  visible_[control] = visible;
+  visible_[control.str()] = visible;
 }
 
-void MemoryWindow::set_width(const std::string& control, int width) {
+void MemoryWindow::set_width(Control control, int width) {
+  check(control, "set_width");
   std::lock_guard lock(mutex_);
-  widths_[control] = width;
+  widths_[control.str()] = width;
 }
 
-void MemoryWindow::select_page(const std::string& page_set, int index) {
+void MemoryWindow::select_page(Control page_set, int index) {
+  check(page_set, "select_page");
   std::lock_guard lock(mutex_);
-  pages_[page_set] = index;
+  pages_[page_set.str()] = index;
 }
 
 void MemoryWindow::show_message(const std::string& text) {
+  check_may_wait_for_window("show_message");
   std::lock_guard lock(mutex_);
   messages_.push_back(text);
 }
 
 std::optional<std::string> MemoryWindow::next_dialog_answer() {
+  check_may_wait_for_window("a dialog");
   std::lock_guard lock(mutex_);
   if (dialog_answers_.empty()) return std::nullopt;  // no answer queued: as if cancelled
   std::optional<std::string> answer = dialog_answers_.front();
@@ -93,6 +127,7 @@ std::optional<std::string> MemoryWindow::choose_folder(const std::string&) {
 }
 
 bool MemoryWindow::set_clipboard_text(const std::string& text) {
+  check_may_wait_for_window("set_clipboard_text");
   std::lock_guard lock(mutex_);
   if (clipboard_fails_) return false;
   clipboard_ = text;
@@ -100,30 +135,34 @@ bool MemoryWindow::set_clipboard_text(const std::string& text) {
 }
 
 void MemoryWindow::open_address(const std::string& url) {
+  check_may_wait_for_window("open_address");
   std::lock_guard lock(mutex_);
   opened_.push_back(url);
 }
 
 void MemoryWindow::close_window() {
+  check_may_wait_for_window("close_window");
   std::lock_guard lock(mutex_);
   closed_ = true;
 }
 
-ResultTable& MemoryWindow::table(const std::string& name) {
+ResultTable& MemoryWindow::table(Control table) {
   std::lock_guard lock(mutex_);
-  auto it = tables_.find(name);
-  if (it == tables_.end()) throw std::invalid_argument("no table named " + name);
+  auto it = tables_.find(table.str());
+  if (it == tables_.end()) throw std::invalid_argument("no table named " + table.str());
   return *it->second;
 }
 
-void MemoryWindow::set_selected_index(const std::string& control, int index) {
+void MemoryWindow::set_selected_index(Control control, int index) {
+  check_control(control);
   std::lock_guard lock(mutex_);
-  indexes_[control] = index;
+  indexes_[control.str()] = index;
 }
 
-void MemoryWindow::set_checked(const std::string& control, bool checked) {
+void MemoryWindow::set_checked(Control control, bool checked) {
+  check_control(control);
   std::lock_guard lock(mutex_);
-  checked_[control] = checked;
+  checked_[control.str()] = checked;
 }
 
 void MemoryWindow::queue_dialog_answer(std::optional<std::string> answer) {
@@ -136,15 +175,15 @@ std::vector<std::string> MemoryWindow::messages() {
   return messages_;
 }
 
-int MemoryWindow::width(const std::string& control) {
+int MemoryWindow::width(Control control) {
   std::lock_guard lock(mutex_);
-  auto it = widths_.find(control);
+  auto it = widths_.find(control.str());
   return it == widths_.end() ? -1 : it->second;
 }
 
-int MemoryWindow::page(const std::string& page_set) {
+int MemoryWindow::page(Control page_set) {
   std::lock_guard lock(mutex_);
-  return pages_[page_set];
+  return pages_[page_set.str()];
 }
 
 std::string MemoryWindow::clipboard() {

@@ -16,15 +16,15 @@ class MemoryWindow : public WindowModel {
  public:
   MemoryWindow();
 
-  std::string text(const std::string& control) override;
-  void set_text(const std::string& control, const std::string& text) override;
-  std::uint64_t text_generation(const std::string& control) override;
-  int selected_index(const std::string& control) override;
-  bool is_checked(const std::string& control) override;
-  bool is_visible(const std::string& control) override;
-  void set_visible(const std::string& control, bool visible) override;
-  void set_width(const std::string& control, int width) override;
-  void select_page(const std::string& page_set, int index) override;
+  std::string text(Control control) override;
+  void set_text(Control control, const std::string& text) override;
+  std::uint64_t text_generation(Control control) override;
+  int selected_index(Control control) override;
+  bool is_checked(Control control) override;
+  bool is_visible(Control control) override;
+  void set_visible(Control control, bool visible) override;
+  void set_width(Control control, int width) override;
+  void select_page(Control page_set, int index) override;
   void show_message(const std::string& text) override;
   std::optional<std::string> save_file(const std::string& folder) override;
   std::optional<std::string> open_file(const std::string& filter) override;
@@ -32,15 +32,15 @@ class MemoryWindow : public WindowModel {
   bool set_clipboard_text(const std::string& text) override;
   void open_address(const std::string& url) override;
   void close_window() override;
-  ResultTable& table(const std::string& name) override;
+  ResultTable& table(Control table) override;
 
   // What a test sets up or reads back.
-  void set_selected_index(const std::string& control, int index);
-  void set_checked(const std::string& control, bool checked);
+  void set_selected_index(Control control, int index);
+  void set_checked(Control control, bool checked);
   void queue_dialog_answer(std::optional<std::string> answer);
   std::vector<std::string> messages();
-  int width(const std::string& control);
-  int page(const std::string& page_set);
+  int width(Control control);
+  int page(Control page_set);
   std::string clipboard();
   std::vector<std::string> opened_addresses();
   bool closed();
@@ -48,6 +48,9 @@ class MemoryWindow : public WindowModel {
 
  private:
   std::optional<std::string> next_dialog_answer();
+  // The rules of the window port, as the Qt window keeps them: a known control, and no wait for the
+  // window under a table lock (every call of a worker waits for the Qt window).
+  void check(Control control, std::string_view call);
 
   std::mutex mutex_;
   std::map<std::string, std::string> texts_;

@@ -1,12 +1,14 @@
 #pragma once
-// The window as the logic sees it: controls addressed by their names (编辑框2, 提示标签, …). The Qt
-// implementation carries every call out whole on the window's thread and blocks only the calling worker;
-// MemoryWindow serves GUI-free tests.
+// The window as the logic sees it: controls addressed by their names (编辑框2, 提示标签, …) through the
+// named constants of jobs/controls/. The Qt implementation carries every call out whole on the window's
+// thread and blocks only the calling worker; MemoryWindow serves GUI-free tests. Both keep the rules of
+// window_port_rules.h.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "jobs/control.h"
 #include "tables/result_table.h"
 
 namespace yanzhou {
@@ -16,18 +18,18 @@ class WindowModel {
   virtual ~WindowModel() = default;
 
   // The text of an edit box or label, or the caption of a button or check box.
-  virtual std::string text(const std::string& control) = 0;
-  virtual void set_text(const std::string& control, const std::string& text) = 0;
+  virtual std::string text(Control control) = 0;
+  virtual void set_text(Control control, const std::string& text) = 0;
   // A number that changes whenever the text of an edit box changes: a long run re-reads a box only when
   // it moved, without asking the window for every row.
-  virtual std::uint64_t text_generation(const std::string& control) = 0;
+  virtual std::uint64_t text_generation(Control control) = 0;
   // The selected item of a drop-down list, from 0; -1 when none is selected.
-  virtual int selected_index(const std::string& control) = 0;
-  virtual bool is_checked(const std::string& control) = 0;
-  virtual bool is_visible(const std::string& control) = 0;
-  virtual void set_visible(const std::string& control, bool visible) = 0;
-  virtual void set_width(const std::string& control, int width) = 0;
-  virtual void select_page(const std::string& page_set, int index) = 0;
+  virtual int selected_index(Control control) = 0;
+  virtual bool is_checked(Control control) = 0;
+  virtual bool is_visible(Control control) = 0;
+  virtual void set_visible(Control control, bool visible) = 0;
+  virtual void set_width(Control control, int width) = 0;
+  virtual void select_page(Control page_set, int index) = 0;
 
   // A message box with the caption "信息：" and an OK button; returns when the user closes it.
   virtual void show_message(const std::string& text) = 0;
@@ -42,7 +44,7 @@ class WindowModel {
   virtual void open_address(const std::string& url) = 0;
   virtual void close_window() = 0;
 
-  virtual ResultTable& table(const std::string& name) = 0;
+  virtual ResultTable& table(Control table) = 0;
 };
 
 }  // namespace yanzhou

@@ -5,10 +5,11 @@
 #include "base/charset.h"
 #include "base/numbers.h"
 #include "base/utf8.h"
+#include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
-#include "sessions/usage_ping.h"
 #include "jobs/window_model.h"
 #include "offline/text_file.h"
+#include "sessions/usage_ping.h"
 
 namespace yanzhou {
 namespace {
@@ -151,12 +152,11 @@ void start_order_statistics(WindowModel& window, JobControl& jobs, const Service
     }
     usage_ping(config, CounterId::order);
     std::lock_guard lock(jobs.lock_of(JobKind::order));
-    OrderSummary summary =
-        summarize_orders(*file, window.table("订单列表框"), [&] { return jobs.stop_marker_raised(); });
+    OrderSummary summary = summarize_orders(*file, window.table(controls::orders::kTable),
+                                            [&] { return jobs.stop_marker_raised(); });
     file.reset();
     std::array<std::string, 7> labels = order_label_texts(summary);
-    for (std::size_t i = 0; i < labels.size(); ++i)
-      window.set_text("订单标签" + std::to_string(i + 1), labels[i]);
+    for (std::size_t i = 0; i < labels.size(); ++i) window.set_text(controls::orders::kLabels[i], labels[i]);
     window.show_message("整合完毕");
   });
 }

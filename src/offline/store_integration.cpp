@@ -6,10 +6,12 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "jobs/controls/integration_page.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
-#include "sessions/usage_ping.h"
 #include "jobs/window_model.h"
 #include "offline/workbook_reader.h"
+#include "sessions/usage_ping.h"
 
 namespace yanzhou {
 namespace {
@@ -100,16 +102,17 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
     std::lock_guard lock(jobs.lock_of(JobKind::integration));
     std::optional<std::string> folder = window.choose_folder("请选择");
     if (!folder) return;  // cancelled: nothing changes
-    window.set_text("提示标签", "正在初始化程序");
+    window.set_text(controls::shell::kStatusLabel, "正在初始化程序");
     std::vector<std::string> files = report_files(*folder);
-    window.set_text("提示标签", "程序初始化完毕");
+    window.set_text(controls::shell::kStatusLabel, "程序初始化完毕");
     IntegrationResult result = integrate_reports(
-        window.table("整合列表框"), files,
+        window.table(controls::integration::kTable), files,
         [&](std::size_t file, std::size_t count) {
-          window.set_text("提示标签", "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
+          window.set_text(controls::shell::kStatusLabel,
+                          "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
         },
         [&] { return jobs.stop_marker_raised(); });
-    window.set_text("提示标签", "数据整合完毕");
+    window.set_text(controls::shell::kStatusLabel, "数据整合完毕");
     if (!result.unreadable.empty()) {
       std::string message = "以下文件无法读取，已跳过：";
       for (const std::string& name : result.unreadable) message += "\r\n" + name;

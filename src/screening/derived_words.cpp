@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "screening/renumber.h"
@@ -197,9 +199,9 @@ void start_derived_dedupe(WindowModel& window, JobControl& jobs) {
   jobs.start_job(JobKind::derived_dedupe, window, [&window] {
     // The whole table in one locked pass (a second or so for a million rows); the status line then shows
     // the count after the last row. No window call is made while the table is locked.
-    DedupeResult result = dedupe_derived_words(window.table("直通车衍生词列表"));
+    DedupeResult result = dedupe_derived_words(window.table(controls::derived::kTable));
     if (result.rows + result.removed > 0)
-      window.set_text("提示标签",
+      window.set_text(controls::shell::kStatusLabel,
                       "提示:共" + std::to_string(result.rows) + "/去除" + std::to_string(result.removed));
   });
 }
@@ -214,17 +216,17 @@ void start_derived_screening(WindowModel& window, JobControl& jobs) {
       std::lock_guard lock(jobs.lock_of(JobKind::derived_screening));
       bool first = true;
       std::uint64_t generation = 0;
-      screen_derived_words(window.table("直通车衍生词列表"),
+      screen_derived_words(window.table(controls::derived::kTable),
                            [&]() -> std::optional<std::vector<std::string>> {
                              // The list is read again only when the box was edited since the last read.
-                             std::uint64_t now = window.text_generation("编辑框22");
+                             std::uint64_t now = window.text_generation(controls::derived::kWordList);
                              if (!first && now == generation) return std::nullopt;
                              first = false;
                              generation = now;
-                             return split_lines(window.text("编辑框22"));
+                             return split_lines(window.text(controls::derived::kWordList));
                            });
     }
-    window.set_text("提示标签", "筛选完毕");
+    window.set_text(controls::shell::kStatusLabel, "筛选完毕");
   });
 }
 

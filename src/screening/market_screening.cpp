@@ -3,6 +3,7 @@
 #include "base/charset.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "jobs/controls/market_page.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "screening/renumber.h"
@@ -11,7 +12,7 @@
 namespace yanzhou {
 namespace {
 
-double limit(WindowModel& window, const char* box, double empty_value) {
+double limit(WindowModel& window, Control box, double empty_value) {
   std::string text = window.text(box);
   return text.empty() ? empty_value : read_number(text);
 }
@@ -32,13 +33,13 @@ bool outside(const ResultTable::Row& row, const MarketLimits& limits, const Word
 
 MarketLimits read_market_limits(WindowModel& window) {
   MarketLimits limits;
-  limits.min_rate = limit(window, "编辑框3", 0);
-  limits.min_popularity = limit(window, "编辑框4", 0);
-  limits.lowest_price = limit(window, "编辑框1", 0);
-  limits.highest_price = limit(window, "编辑框5", 100000);
-  limits.shortest = cut_to_whole(limit(window, "编辑框6", 0));
-  limits.longest = cut_to_whole(limit(window, "编辑框7", 100000));
-  limits.delete_words = split_lines(window.text("编辑框8"));
+  limits.min_rate = limit(window, controls::market::kLowestRate, 0);
+  limits.min_popularity = limit(window, controls::market::kLowestPopularity, 0);
+  limits.lowest_price = limit(window, controls::market::kLowestPrice, 0);
+  limits.highest_price = limit(window, controls::market::kHighestPrice, 100000);
+  limits.shortest = cut_to_whole(limit(window, controls::market::kShortest, 0));
+  limits.longest = cut_to_whole(limit(window, controls::market::kLongest, 100000));
+  limits.delete_words = split_lines(window.text(controls::market::kDeleteWords));
   return limits;
 }
 
@@ -65,7 +66,7 @@ std::size_t tick_by_word_list(ResultTable& table, const std::vector<std::string>
 }
 
 void start_market_screening(WindowModel& window, JobControl& jobs) {
-  ResultTable& table = window.table("市场行情列表框");
+  ResultTable& table = window.table(controls::market::kTable);
   if (table.row_count() == 0) {
     window.show_message("没有数据 请先搜索数据");
     return;

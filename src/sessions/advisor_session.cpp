@@ -1,5 +1,6 @@
 #include "sessions/advisor_session.h"
 
+#include "jobs/controls/market_page.h"
 #include "web/codecs.h"
 #include "web/fetch_page.h"
 
@@ -19,7 +20,7 @@ bool confirm_advisor_login(WindowModel& window, const CookieStore& store, Sessio
   }
   session.advisor_token.set(text_between(page, "Token", ";"));
   window.show_message("登录成功");
-  window.set_text("生意参谋登陆按钮", "登录成功");
+  window.set_text(controls::market::kLoginButton, "登录成功");
   return true;
 }
 

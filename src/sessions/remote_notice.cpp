@@ -1,6 +1,7 @@
 #include "sessions/remote_notice.h"
 
 #include "base/text.h"
+#include "jobs/controls/shell.h"
 #include "web/codecs.h"
 #include "web/fetch_page.h"
 
@@ -15,8 +16,8 @@ std::string fetch_notice(const std::string& host) {
 }
 
 void show_contact_panel(WindowModel& window) {
-  window.set_visible("图片框3", true);
-  window.set_visible("透明标签17", true);
+  window.set_visible(controls::shell::kContactPicture, true);
+  window.set_visible(controls::shell::kContactCaption, true);
 }
 
 }  // namespace

@@ -25,8 +25,21 @@ void ResultTable::set_current_row_from_view(int row) {
   current_row_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
 }
 
+namespace {
+thread_local int locks_held = 0;
+}  // namespace
+
+int table_locks_held_by_this_thread() {
+  return locks_held;
+}
+
+ResultTable::Locked::Locked(ResultTable& table) : table_(&table), lock_(table.mutex_) {
+  ++locks_held;
+}
+
 ResultTable::Locked::~Locked() {
   if (!lock_.owns_lock()) return;  // moved from
+  --locks_held;
   unsigned changes = changes_;
   ResultTable* table = table_;
   lock_.unlock();

@@ -31,6 +31,9 @@ enum TableChange : unsigned {
   kSelectionChanged = 1u << 4,
 };
 
+// How many table locks the calling thread holds now (a run holding one must not wait for the window).
+int table_locks_held_by_this_thread();
+
 // A row's identity: given at append, never reused by the table, kept through sorts, deletions of other
 // rows and screenings. A long run that comes back to a row after releasing the lock finds it by this.
 using RowId = std::uint64_t;
@@ -108,7 +111,7 @@ class ResultTable {
 
    private:
     friend class ResultTable;
-    explicit Locked(ResultTable& table) : table_(&table), lock_(table.mutex_) {}
+    explicit Locked(ResultTable& table);
     bool valid(int row) const { return row >= 0 && row < row_count(); }
     ResultTable* table_;
     std::unique_lock<std::recursive_mutex> lock_;

@@ -18,13 +18,25 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "app/browser_cookie_store.h"
 #include "app/browser_setup.h"
+#include "app/login_window.h"
 #include "app/result_table_view.h"
 #include "app/window_layout.h"
 #include "gui_helpers.h"
+#include "jobs/controls/ad_pages.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/integration_page.h"
+#include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/login_window.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/order_page.h"
+#include "jobs/controls/shell.h"
+#include "jobs/window_port_rules.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"
 #include "tables/table_catalog.h"
@@ -162,11 +174,11 @@ TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
   std::string read;
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    read = model.text("编辑框2");
-    model.set_text("提示标签", "正在查询---连衣裙数据信息3/10");
-    model.set_text("生意参谋登陆按钮", "登录成功");
-    model.set_visible("图片框3", true);
-    model.select_page("高级选择夹4", 4);
+    read = model.text(controls::market::kKeywords);
+    model.set_text(controls::shell::kStatusLabel, "正在查询---连衣裙数据信息3/10");
+    model.set_text(controls::market::kLoginButton, "登录成功");
+    model.set_visible(controls::shell::kContactPicture, true);
+    model.select_page(controls::ad::kPages, 4);
     done = true;
   });
   ASSERT_TRUE(wait_until([&] { return done.load(); }));  // the window's loop serves the worker meanwhile
@@ -176,8 +188,52 @@ TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
   EXPECT_EQ(window->findChild<QPushButton*>("生意参谋登陆按钮")->text(), "登录成功");
   EXPECT_FALSE(window->findChild<QWidget*>("图片框3")->isHidden());
   EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->currentIndex(), 4);
-  EXPECT_EQ(model.selected_index("组合框9"), 0);
-  EXPECT_TRUE(model.is_checked("站内"));
+  EXPECT_EQ(model.selected_index(controls::market::kPeriod), 0);
+  EXPECT_TRUE(model.is_checked(controls::keyword_query::kInSite));
+}
+
+// Every named control of the logic is a widget of the window (and the login window's of it), so a name
+// in the code that the window does not have fails here.
+TEST(QtWindowModel, EveryNamedControlIsAWidget) {
+  TestWindow window;
+  auto check = [](QWidget* parent, const auto& names) {
+    for (Control control : names)
+      EXPECT_NE(parent->findChild<QWidget*>(QString::fromStdString(control.str())), nullptr) << control.str();
+  };
+  check(window.window.get(), controls::shell::kAll);
+  check(window.window.get(), controls::market::kAll);
+  check(window.window.get(), controls::integration::kAll);
+  check(window.window.get(), controls::orders::kAll);
+  check(window.window.get(), controls::area::kAll);
+  check(window.window.get(), controls::keyword_query::kAll);
+  check(window.window.get(), controls::derived::kAll);
+  check(window.window.get(), controls::ad::kAll);
+  LoginWindow login(*window, nullptr);
+  check(&login, controls::login::kAll);
+}
+
+// A worker that holds a table lock and asks the window to wait for it is refused before it waits (the
+// window's view would wait for that lock: neither would go on).
+TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
+  TestWindow window;
+  WindowPortFaultHandler previous =
+      set_window_port_fault_handler([](const std::string& what) { throw std::logic_error(what); });
+  std::string refused;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    try {
+      auto locked = window->table(controls::market::kTable.str()).lock();
+      window->model().set_visible(controls::shell::kContactPicture, true);
+    } catch (const std::logic_error& fault) {
+      refused = fault.what();
+    }
+    done = true;
+  });
+  ASSERT_TRUE(wait_until([&] { return done.load(); }));
+  worker.join();
+  EXPECT_NE(refused.find("holds a table lock"), std::string::npos);
+  EXPECT_TRUE(window->findChild<QWidget*>("图片框3")->isHidden());  // the call was not made
+  set_window_port_fault_handler(previous);
 }
 
 // A worker's message box blocks that worker until its OK, and leaves the window usable meanwhile.

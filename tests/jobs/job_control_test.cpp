@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "jobs/controls/shell.h"
 #include "jobs/memory_window.h"
 
 namespace yanzhou {
@@ -33,7 +34,7 @@ TEST(JobControl, PauseContinueAndStopAtTheGate) {
     jobs.pause_gate(jobs.query_pause, jobs.query_stop, window);
     passed = 1;
   });
-  ASSERT_TRUE(eventually([&] { return window.text("提示标签") == "已经暂停获取"; }));
+  ASSERT_TRUE(eventually([&] { return window.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(passed.load(), 0);  // stays at the gate
   jobs.set_flag(jobs.query_pause, 0);
@@ -45,10 +46,10 @@ TEST(JobControl, PauseContinueAndStopAtTheGate) {
     jobs.pause_gate(jobs.query_pause, jobs.query_stop, window);
     passed = jobs.query_stop.load() == 1 ? 2 : 1;
   });
-  ASSERT_TRUE(eventually([&] { return window.text("提示标签") == "已经暂停获取"; }));
+  ASSERT_TRUE(eventually([&] { return window.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
   jobs.set_flag(jobs.query_stop, 1);
   EXPECT_TRUE(eventually([&] { return passed.load() == 2; }));
-  EXPECT_EQ(window.text("提示标签"), "已经停止操作");
+  EXPECT_EQ(window.text(controls::shell::kStatusLabel), "已经停止操作");
 }
 
 TEST(JobControl, SleepsWakeOnStopAndExit) {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
 #include "offline/text_file.h"
@@ -103,14 +104,14 @@ TEST(OrderStatistics, ThroughTheWindowModel) {
   for (int i = 0; i < 500 && window.messages().empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(window.messages(), std::vector<std::string>{"导入失败"});
-  EXPECT_EQ(window.table("订单列表框").row_count(), 0);
+  EXPECT_EQ(window.table(controls::orders::kTable).row_count(), 0);
   window.queue_dialog_answer(kFixtures + "/orders-gbk.csv");
   start_order_statistics(window, jobs, config);
   ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
   EXPECT_EQ(window.messages().back(), "整合完毕");
-  EXPECT_EQ(window.text("订单标签1"), "共有6条商品信息");
-  EXPECT_EQ(window.text("订单标签7"), "支付宝待确认款项：70.5元");
-  EXPECT_EQ(window.table("订单列表框").row_count(), 6);
+  EXPECT_EQ(window.text(controls::orders::kLabels[0]), "共有6条商品信息");
+  EXPECT_EQ(window.text(controls::orders::kLabels[6]), "支付宝待确认款项：70.5元");
+  EXPECT_EQ(window.table(controls::orders::kTable).row_count(), 6);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "jobs/controls/integration_page.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
 #include "offline/workbook_reader.h"
@@ -180,17 +182,17 @@ TEST(StoreIntegration, ThroughTheWindowModel) {
   JobControl jobs;
   ServiceConfig config;
   window.queue_dialog_answer(std::nullopt);  // cancelled: nothing changes
-  window.table("整合列表框").append_row("old");
+  window.table(controls::integration::kTable).append_row("old");
   start_store_integration(window, jobs, config);
   ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
-  EXPECT_EQ(window.table("整合列表框").row_count(), 1);
+  EXPECT_EQ(window.table(controls::integration::kTable).row_count(), 1);
 
   JobControl again;
   window.queue_dialog_answer(kReports);
   start_store_integration(window, again, config);
   ASSERT_TRUE(again.shut_down(std::chrono::seconds(10)));
-  EXPECT_EQ(window.table("整合列表框").row_count(), 8);
-  EXPECT_EQ(window.text("提示标签"), "数据整合完毕");
+  EXPECT_EQ(window.table(controls::integration::kTable).row_count(), 8);
+  EXPECT_EQ(window.text(controls::shell::kStatusLabel), "数据整合完毕");
   ASSERT_EQ(window.messages().size(), 1u);
   EXPECT_NE(window.messages()[0].find("e.xls"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
 
@@ -82,16 +84,16 @@ TEST(DerivedScreening, WordListRowsAndListChanges) {
 TEST(DerivedScreening, ButtonsThroughTheWindowModel) {
   MemoryWindow window;
   JobControl jobs;
-  ResultTable& table = window.table("直通车衍生词列表");
+  ResultTable& table = window.table(controls::derived::kTable);
   fill(table, {"连衣裙女", "半身裙", "女装", "连衣裙"});
   start_derived_dedupe(window, jobs);
   ASSERT_TRUE(jobs.shut_down(std::chrono::seconds(5)));
-  EXPECT_EQ(window.text("提示标签"), "提示:共3/去除1");
+  EXPECT_EQ(window.text(controls::shell::kStatusLabel), "提示:共3/去除1");
   JobControl more;
-  window.set_text("编辑框22", "女");
+  window.set_text(controls::derived::kWordList, "女");
   start_derived_screening(window, more);
   ASSERT_TRUE(more.shut_down(std::chrono::seconds(5)));
-  EXPECT_EQ(window.text("提示标签"), "筛选完毕");
+  EXPECT_EQ(window.text(controls::shell::kStatusLabel), "筛选完毕");
   EXPECT_EQ(keywords(table), std::vector<std::string>{"半身裙"});
   EXPECT_EQ(table.cell_text(0, 0), "1");
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/controls/market_page.h"
 #include "jobs/memory_window.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"
@@ -41,13 +42,13 @@ class AdvisorSessionTest : public ::testing::Test {
 TEST_F(AdvisorSessionTest, ConfirmsWithTheBrowsersCookiesAndKeepsTheToken) {
   EXPECT_FALSE(confirm_advisor_login(window_, browser_, session_, config_));  // before logging in
   EXPECT_EQ(window_.messages().back(), "登录失败 请重新登录");
-  EXPECT_EQ(window_.text("生意参谋登陆按钮"), "点击登录淘宝账号");
+  EXPECT_EQ(window_.text(controls::market::kLoginButton), "点击登录淘宝账号");
   EXPECT_EQ(session_.advisor_token.get(), "");
 
   log_in_browser();
   ASSERT_TRUE(confirm_advisor_login(window_, browser_, session_, config_));
   EXPECT_EQ(window_.messages().back(), "登录成功");
-  EXPECT_EQ(window_.text("生意参谋登陆按钮"), "登录成功");
+  EXPECT_EQ(window_.text(controls::market::kLoginButton), "登录成功");
   std::string token = session_.advisor_token.get();
   EXPECT_EQ(token.size(), 13u);  // "=" and the token, as the page gives it
   EXPECT_NE(session_.advisor_cookie.get().find("cookie2="),
