@@ -16,10 +16,12 @@
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
+#include "tables/columns/keyword_query.h"
 #include "tables/table_catalog.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -122,13 +124,17 @@ void MainWindow::connect_banner() {
 
 void MainWindow::connect_column_groups() {
   // Each box shows or hides its seven columns of the keyword-query table; all four groups are filled.
-  const std::pair<const char*, int> groups[] = {{"站内", 2}, {"站外", 9}, {"pc", 16}, {"无线", 23}};
+  namespace c = columns::keyword_query;
+  const std::pair<Control, int> groups[] = {{controls::keyword_query::kInSite, c::kInSite},
+                                            {controls::keyword_query::kOffSite, c::kOffSite},
+                                            {controls::keyword_query::kPc, c::kPc},
+                                            {controls::keyword_query::kWireless, c::kWireless}};
   for (const auto& group : groups) {
     const int first = group.second;
-    if (auto* box = findChild<QCheckBox*>(group.first)) {
+    if (auto* box = findChild<QCheckBox*>(QString::fromStdString(group.first.str()))) {
       connect(box, &QCheckBox::clicked, this, [this, first](bool ticked) {
-        ResultTable& query = table("直通车关键词列表");
-        for (int column = first; column < first + 7; ++column)
+        ResultTable& query = table(controls::keyword_query::kTable.str());
+        for (int column = first; column < first + c::kGroupSize; ++column)
           query.set_column_width(column, ticked ? 120 : 0);
       });
     }

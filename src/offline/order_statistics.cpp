@@ -10,6 +10,7 @@
 #include "jobs/window_model.h"
 #include "offline/text_file.h"
 #include "sessions/usage_ping.h"
+#include "tables/columns/orders.h"
 
 namespace yanzhou {
 namespace {
@@ -65,8 +66,14 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
       ++summary.counts[s];
       summary.sums[s] += read_number(amount);
     }
-    locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1), decode(fields[1]),
-                                               decode(fields[0]), amount, status});
+    namespace c = columns::orders;
+    std::vector<std::string> row(c::kCount);
+    row[c::kNumber] = std::to_string(locked.row_count() + 1);
+    row[c::kBuyer] = decode(fields[1]);
+    row[c::kOrderNumber] = decode(fields[0]);
+    row[c::kPaid] = std::move(amount);
+    row[c::kStatus] = std::move(status);
+    locked.append_row(row);
     ++summary.orders;
   };
   // `end`: where the field's bytes end; `order_end`: the field is the last of its order.

@@ -12,6 +12,7 @@
 #include "jobs/window_model.h"
 #include "offline/workbook_reader.h"
 #include "sessions/usage_ping.h"
+#include "tables/columns/integration.h"
 
 namespace yanzhou {
 namespace {
@@ -73,9 +74,16 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       auto [it, fresh] = index.try_emplace(std::string(trim_blanks(keyword)));
       Totals& totals = it->second;
       if (fresh) {
-        int appended = locked.append_row(std::vector<std::string>{std::to_string(locked.row_count() + 1),
-                                                                  keyword, visitors, buyers, items, amount,
-                                                                  sheet->cell(r, kColumnM)});
+        namespace c = columns::integration;
+        std::vector<std::string> row(c::kCount);
+        row[c::kNumber] = std::to_string(locked.row_count() + 1);
+        row[c::kKeyword] = keyword;
+        row[c::kVisitors] = visitors;
+        row[c::kBuyers] = buyers;
+        row[c::kItems] = items;
+        row[c::kAmount] = amount;
+        row[c::kConversion] = sheet->cell(r, kColumnM);
+        int appended = locked.append_row(row);
         totals = {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
                   read_number(amount)};
         continue;
@@ -86,11 +94,11 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       totals.buyers += read_number(buyers);
       totals.items += read_number(items);
       totals.amount += read_number(amount);
-      locked.set_cell_text(row, 2, format_real(totals.visitors));
-      locked.set_cell_text(row, 3, format_real(totals.buyers));
-      locked.set_cell_text(row, 4, format_real(totals.items));
-      locked.set_cell_text(row, 5, format_real(totals.amount));
-      locked.set_cell_text(row, 6, rate_text(totals.buyers, totals.visitors));
+      locked.set_cell_text(row, columns::integration::kVisitors, format_real(totals.visitors));
+      locked.set_cell_text(row, columns::integration::kBuyers, format_real(totals.buyers));
+      locked.set_cell_text(row, columns::integration::kItems, format_real(totals.items));
+      locked.set_cell_text(row, columns::integration::kAmount, format_real(totals.amount));
+      locked.set_cell_text(row, columns::integration::kConversion, rate_text(totals.buyers, totals.visitors));
     }
   }
   return result;

@@ -12,6 +12,7 @@
 #include "jobs/window_model.h"
 #include "screening/renumber.h"
 #include "screening/word_matcher.h"
+#include "tables/columns/derived.h"
 
 namespace yanzhou {
 namespace {
@@ -166,7 +167,8 @@ DedupeResult dedupe_derived_words(ResultTable& table) {
   auto locked = table.lock();
   std::vector<std::string> keywords;
   keywords.reserve(locked.rows().size());
-  for (const ResultTable::Row& row : locked.rows()) keywords.emplace_back(row.cells.get(1));
+  for (const ResultTable::Row& row : locked.rows())
+    keywords.emplace_back(row.cells.get(columns::derived::kKeyword));
   std::vector<bool> removed = dedupe_removals(keywords);
   DedupeResult result;
   result.removed = static_cast<int>(
@@ -185,7 +187,7 @@ std::size_t screen_derived_words(
       matcher = std::make_unique<WordMatcher>(
           words ? *words : std::vector<std::string>{});  // for the rows from here on
     }
-    return matcher->contains_any(row.cells.get(1));
+    return matcher->contains_any(row.cells.get(columns::derived::kKeyword));
   });
   renumber_rows(locked);
   return removed;

@@ -8,6 +8,7 @@
 #include "jobs/window_model.h"
 #include "screening/renumber.h"
 #include "screening/word_matcher.h"
+#include "tables/columns/market.h"
 
 namespace yanzhou {
 namespace {
@@ -18,15 +19,15 @@ double limit(WindowModel& window, Control box, double empty_value) {
 }
 
 bool outside(const ResultTable::Row& row, const MarketLimits& limits, const WordMatcher& words) {
-  double rate = read_number(row.cells.get(8));
-  double popularity = read_number(row.cells.get(2));
-  double price = read_number(row.cells.get(7));
-  double length = static_cast<double>(gbk_length(row.cells.get(1)));
+  double rate = read_number(row.cells.get(columns::market::kConversion));
+  double popularity = read_number(row.cells.get(columns::market::kPopularity));
+  double price = read_number(row.cells.get(columns::market::kAdPrice));
+  double length = static_cast<double>(gbk_length(row.cells.get(columns::market::kKeyword)));
   if (rate < limits.min_rate - kTolerance) return true;
   if (popularity < limits.min_popularity - kTolerance) return true;
   if (price < limits.lowest_price - kTolerance || price > limits.highest_price + kTolerance) return true;
   if (length < limits.shortest || length > limits.longest) return true;
-  return words.contains_any(row.cells.get(1));
+  return words.contains_any(row.cells.get(columns::market::kKeyword));
 }
 
 }  // namespace
@@ -57,7 +58,7 @@ std::size_t tick_by_word_list(ResultTable& table, const std::vector<std::string>
   auto locked = table.lock();
   std::size_t ticked = 0;
   for (ResultTable::Row& row : locked.rows()) {
-    if (!matcher.contains_any(row.cells.get(1))) continue;
+    if (!matcher.contains_any(row.cells.get(columns::market::kKeyword))) continue;
     row.check = 1;
     ++ticked;
   }

@@ -26,12 +26,15 @@ void invert_ticks(ResultTable& table) {
   set_all_checks(table, [](std::int8_t check) { return std::int8_t(check == 0 ? 1 : 0); });
 }
 
+// Column 1 of every table with check boxes holds the row's keyword (or province).
+constexpr int kKeywordColumn = 1;
+
 std::string ticked_rows_text(ResultTable& table) {
   auto locked = table.lock();
   std::string text;
   for (const ResultTable::Row& row : locked.rows()) {
     if (row.check != 1) continue;
-    text += row.cells.get(1);
+    text += row.cells.get(kKeywordColumn);
     text += "\r\n";
   }
   return text;
