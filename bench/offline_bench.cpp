@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "read") {
-    std::string error;
-    std::optional<yanzhou::Sheet> sheet = yanzhou::read_first_sheet(argv[2], error);
+    yanzhou::SheetResult sheet = yanzhou::read_first_sheet(argv[2]);
     if (!sheet) {
-      std::printf("%.3f seconds, unreadable: %s\n", seconds_since(start), error.c_str());
+      std::printf("%.3f seconds, unreadable: %s\n", seconds_since(start),
+                  yanzhou::sheet_failure_text(sheet.fault()).c_str());
       return 0;
     }
     std::printf("%.3f seconds, %zu rows\n", seconds_since(start), sheet->used_rows);

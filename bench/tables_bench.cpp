@@ -125,8 +125,8 @@ void BM_ExportMarketTable(benchmark::State& state) {
   auto table = market_table(1000000);
   std::string path = "/tmp/yanzhou-bench-export.xls";
   for (auto _ : state) {
-    std::string error = yanzhou::write_export_file(path, yanzhou::export_text(*table));
-    if (!error.empty()) state.SkipWithError(error.c_str());
+    auto written = yanzhou::write_export_file(path, yanzhou::export_text(*table));
+    if (!written) state.SkipWithError(yanzhou::export_failure_text(written.fault()).c_str());
   }
   std::remove(path.c_str());
 }

@@ -141,8 +141,8 @@ void TableActions::export_table(const std::string& name) {
   std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
   std::optional<std::string> path = model_.save_file(desktop);
   if (!path) return;
-  std::string error = write_export_file(*path, text);
-  model_.show_message(error.empty() ? "导出成功" : "导出失败：" + error);
+  auto written = write_export_file(*path, text);
+  model_.show_message(written ? "导出成功" : "导出失败：" + export_failure_text(written.fault()));
 }
 
 }  // namespace yanzhou

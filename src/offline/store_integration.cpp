@@ -57,10 +57,9 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (stopped && stopped()) break;
     if (progress) progress(f + 1, files.size());
-    std::string error;
-    std::optional<Sheet> sheet = read_first_sheet(files[f], error);
+    SheetResult sheet = read_first_sheet(files[f]);
     if (!sheet) {
-      result.unreadable.push_back(std::filesystem::path(files[f]).filename().string() + "（" + error + "）");
+      result.unreadable.push_back({files[f], sheet.fault().kind});
       continue;
     }
     ++result.files_read;
@@ -123,7 +122,9 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
     window.set_text(controls::shell::kStatusLabel, "数据整合完毕");
     if (!result.unreadable.empty()) {
       std::string message = "以下文件无法读取，已跳过：";
-      for (const std::string& name : result.unreadable) message += "\r\n" + name;
+      for (const UnreadableFile& file : result.unreadable)
+        message += "\r\n" + std::filesystem::path(file.path).filename().string() + "（" +
+                   sheet_failure_text({file.failure, file.path}) + "）";
       window.show_message(message);
     }
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "offline/workbook_reader.h"
 #include "tables/result_table.h"
 
 namespace yanzhou {
@@ -18,8 +19,13 @@ struct ServiceConfig;
 // The .xls files of a folder (the extension in any letter case, subfolders not searched), in name order.
 std::vector<std::string> report_files(const std::string& folder);
 
+struct UnreadableFile {
+  std::string path;
+  SheetFailure failure;
+};
+
 struct IntegrationResult {
-  std::vector<std::string> unreadable;  // file names with the reason, for the closing message
+  std::vector<UnreadableFile> unreadable;  // named in the closing message
   std::size_t files_read = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -124,13 +125,10 @@ class ReaderOutput {
   Sheet sheet_;
 };
 
-std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
+SheetResult read_biff(const std::string& path) {
   std::string reader = xls_reader_path();
   int out[2];
-  if (pipe(out) != 0) {
-    error = "无法启动工作簿读取程序";
-    return std::nullopt;
-  }
+  if (pipe(out) != 0) return Fault<SheetFailure>{SheetFailure::no_reader, path};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -143,8 +141,7 @@ std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
   close(out[1]);
   if (rc != 0) {
     close(out[0]);
-    error = "无法启动工作簿读取程序";
-    return std::nullopt;
+    return Fault<SheetFailure>{SheetFailure::no_reader, path};
   }
   ReaderOutput output;
   ReaderOutput::State state = ReaderOutput::State::reading;
@@ -161,17 +158,13 @@ std::optional<Sheet> read_biff(const std::string& path, std::string& error) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (state == ReaderOutput::State::too_large) {
-    error = "工作簿内容过大，无法读取";
-    return std::nullopt;
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = WIFEXITED(status) ? "不是可以读取的Excel工作簿" : "工作簿已损坏，无法读取";
-    return std::nullopt;
-  }
+  if (state == ReaderOutput::State::too_large) return Fault<SheetFailure>{SheetFailure::too_large, path};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return Fault<SheetFailure>{WIFEXITED(status) ? SheetFailure::not_a_workbook : SheetFailure::corrupt,
+                               path};
   std::optional<Sheet> sheet = output.finish();
-  if (!sheet) error = "工作簿读取程序的输出无法识别";
-  return sheet;
+  if (!sheet) return Fault<SheetFailure>{SheetFailure::reader_output, path};
+  return std::move(*sheet);
 }
 
 bool looks_like_html(std::string_view text) {
@@ -216,18 +209,16 @@ const std::string& Sheet::cell(std::size_t row, std::size_t column) const {
   return rows[row - 1][column];
 }
 
-std::optional<Sheet> read_first_sheet_from_bytes(const std::string& bytes, std::string& error) {
+SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
   if (bytes.starts_with(kCompoundFile)) {
     // FreeXL reads files only: the bytes go through a private temporary file.
     std::string path = (std::filesystem::temp_directory_path() / "yanzhou-workbook-XXXXXX").string();
     int fd = mkstemp(path.data());
-    if (fd < 0) {
-      error = "无法写入临时文件";
-      return std::nullopt;
-    }
+    if (fd < 0) return Fault<SheetFailure>{SheetFailure::no_temporary_file, std::strerror(errno)};
     bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
-    std::optional<Sheet> sheet = written ? read_biff(path, error) : std::nullopt;
+    SheetResult sheet =
+        written ? read_biff(path) : SheetResult(Fault<SheetFailure>{SheetFailure::no_temporary_file, path});
     ::unlink(path.c_str());
     return sheet;
   }
@@ -235,30 +226,46 @@ std::optional<Sheet> read_first_sheet_from_bytes(const std::string& bytes, std::
   return read_tab_separated(bytes);
 }
 
-std::optional<Sheet> read_first_sheet(const std::string& path, std::string& error) {
+SheetResult read_first_sheet(const std::string& path) {
   std::error_code size_error;
   if (std::uintmax_t size = std::filesystem::file_size(path, size_error);
-      !size_error && size > kMaxSheetBytes) {
-    error = "工作簿内容过大，无法读取";
-    return std::nullopt;
-  }
+      !size_error && size > kMaxSheetBytes)
+    return Fault<SheetFailure>{SheetFailure::too_large, path};
   std::ifstream in(path, std::ios::binary);
   char head[8] = {};
   if (!in || !in.read(head, sizeof head)) {
     std::optional<std::string> bytes = read_file_bytes(path);
-    if (!bytes) {
-      error = "无法读取文件";
-      return std::nullopt;
-    }
-    return read_first_sheet_from_bytes(*bytes, error);
+    if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
+    return read_first_sheet_from_bytes(*bytes);
   }
-  if (std::string_view(head, sizeof head) == kCompoundFile) return read_biff(path, error);
+  if (std::string_view(head, sizeof head) == kCompoundFile) return read_biff(path);
   std::optional<std::string> bytes = read_file_bytes(path);
-  if (!bytes) {
-    error = "无法读取文件";
-    return std::nullopt;
+  if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
+  return read_first_sheet_from_bytes(*bytes);
+}
+
+}  // namespace yanzhou
+
+namespace yanzhou {
+
+std::string sheet_failure_text(const Fault<SheetFailure>& fault) {
+  switch (fault.kind) {
+    case SheetFailure::cannot_read:
+      return "无法读取文件";
+    case SheetFailure::too_large:
+      return "工作簿内容过大，无法读取";
+    case SheetFailure::no_reader:
+      return "无法启动工作簿读取程序";
+    case SheetFailure::not_a_workbook:
+      return "不是可以读取的Excel工作簿";
+    case SheetFailure::corrupt:
+      return "工作簿已损坏，无法读取";
+    case SheetFailure::reader_output:
+      return "工作簿读取程序的输出无法识别";
+    case SheetFailure::no_temporary_file:
+      break;
   }
-  return read_first_sheet_from_bytes(*bytes, error);
+  return "无法写入临时文件";
 }
 
 }  // namespace yanzhou

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace yanzhou {
 
 // What one workbook may bring into the program at most: its cells' texts with their bookkeeping, and its
@@ -22,9 +24,22 @@ struct Sheet {
   const std::string& cell(std::size_t row, std::size_t column) const;
 };
 
-// The sheet, or nothing with `error` saying why.
-std::optional<Sheet> read_first_sheet(const std::string& path, std::string& error);
-std::optional<Sheet> read_first_sheet_from_bytes(const std::string& bytes, std::string& error);
+enum class SheetFailure {
+  cannot_read,        // the file cannot be read
+  too_large,          // past kMaxSheetBytes
+  no_reader,          // the BIFF reader could not be started
+  not_a_workbook,     // the BIFF reader refused the file
+  corrupt,            // the BIFF reader died on it
+  reader_output,      // the BIFF reader's output made no sense
+  no_temporary_file,  // bytes of a BIFF workbook could not be handed to the reader
+};
+using SheetResult = Result<Sheet, SheetFailure>;
+
+// The first sheet of a workbook file, or why it cannot be read.
+SheetResult read_first_sheet(const std::string& path);
+SheetResult read_first_sheet_from_bytes(const std::string& bytes);
+// The seller's text for a workbook that cannot be read.
+std::string sheet_failure_text(const Fault<SheetFailure>& fault);
 
 // How a cell's number reads as text: whole numbers without fraction, others in the shortest form of up to
 // 15 significant digits.

@@ -74,14 +74,14 @@ mode_t current_umask() {
 
 }  // namespace
 
-std::string write_export_file(const std::string& path, const std::string& utf8_text) {
+Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text) {
   namespace fs = std::filesystem;
   std::string bytes = to_gb18030(utf8_text);
   fs::path target(path);
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(temporary.data());
-  if (fd < 0) return "无法在该文件夹中写入文件：" + std::string(std::strerror(errno));
+  if (fd < 0) return Fault<ExportFailure>{ExportFailure::cannot_create, std::strerror(errno)};
   std::string error;
   for (std::size_t written = 0; written < bytes.size() && error.empty();) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -99,9 +99,19 @@ std::string write_export_file(const std::string& path, const std::string& utf8_t
   if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) {
     ::unlink(temporary.c_str());
-    return "写入文件失败：" + error;
+    return Fault<ExportFailure>{ExportFailure::cannot_write, error};
   }
   return {};
+}
+
+std::string export_failure_text(const Fault<ExportFailure>& fault) {
+  switch (fault.kind) {
+    case ExportFailure::cannot_create:
+      return "无法在该文件夹中写入文件：" + fault.detail;
+    case ExportFailure::cannot_write:
+      break;
+  }
+  return "写入文件失败：" + fault.detail;
 }
 
 }  // namespace yanzhou

@@ -4,16 +4,22 @@
 
 #include <string>
 
+#include "base/result.h"
 #include "tables/result_table.h"
 
 namespace yanzhou {
 
 std::string export_text(ResultTable& table);
 
+enum class ExportFailure {
+  cannot_create,  // no temporary file in the target's folder
+  cannot_write,   // writing, flushing or replacing the target failed
+};
 // Writes `utf8_text` as GB18030 to `path` through a temporary file in the same folder that then replaces
-// the target, so a failed write leaves an existing file whole. Returns an empty text on success, else
-// what went wrong.
-std::string write_export_file(const std::string& path, const std::string& utf8_text);
+// the target, so a failed write leaves an existing file whole. The fault's detail is the system's text.
+Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text);
+// The seller's message for a failed export.
+std::string export_failure_text(const Fault<ExportFailure>& fault);
 
 // GB18030 bytes of a UTF-8 text (identical to GBK for every GBK character); ASCII is copied as it is.
 std::string to_gb18030(std::string_view utf8);

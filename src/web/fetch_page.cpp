@@ -61,17 +61,18 @@ std::string failure_text(TransferFailure failure) {
   return {};
 }
 
-std::string verb_of(int method) {
+std::string verb_of(HttpMethod method) {
   switch (method) {
-    case 1:
+    case HttpMethod::post:
       return "POST";
-    case 2:
+    case HttpMethod::head:
       return "HEAD";
-    case 3:
+    case HttpMethod::put:
       return "PUT";
-    default:
-      return "GET";
+    case HttpMethod::get:
+      break;
   }
+  return "GET";
 }
 
 // Header lines of a block, split at CR LF; text after the last line break counts as a line too.

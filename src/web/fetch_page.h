@@ -8,16 +8,18 @@
 
 namespace yanzhou {
 
+enum class HttpMethod { get, post, head, put };
+
 struct FetchPageCall {
-  std::string url;                    // in: "http://" or "https://" address
-  int method = 0;                     // in: 0 GET, 1 POST, 2 HEAD, 3 PUT, anything else GET
-  std::string post_data;              // in: the body; empty sends none
-  std::optional<std::string> cookie;  // in/out: sent as the Cookie line; supplied (even empty) turns the
-                                      // cookie engine on and receives the merge with the reply's cookies
-  std::string reply_cookies;          // out (appended): the reply's cookies, "a=1; b=2"
-  std::string extra_headers;          // in: header lines, each ending in CR LF
-  std::string reply_headers;          // out: the raw header block of the last reply
-  bool no_redirect = false;           // in
+  std::string url;                      // in: "http://" or "https://" address
+  HttpMethod method = HttpMethod::get;  // in
+  std::string post_data;                // in: the body; empty sends none
+  std::optional<std::string> cookie;    // in/out: sent as the Cookie line; supplied (even empty) turns the
+                                        // cookie engine on and receives the merge with the reply's cookies
+  std::string reply_cookies;            // out (appended): the reply's cookies, "a=1; b=2"
+  std::string extra_headers;            // in: header lines, each ending in CR LF
+  std::string reply_headers;            // out: the raw header block of the last reply
+  bool no_redirect = false;             // in
   std::string server_user, server_password;  // in: Basic credentials at the server
   std::string proxy;                         // in: "host:port"
   std::string proxy_user, proxy_password;    // in: Basic credentials at the proxy

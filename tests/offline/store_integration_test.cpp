@@ -31,25 +31,23 @@ std::vector<std::vector<std::string>> rows_of(ResultTable& table) {
 }
 
 TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
-  std::string error;
-  std::optional<Sheet> biff = read_first_sheet(kReports + "/a.xls", error);
-  ASSERT_TRUE(biff) << error;
+  SheetResult biff = read_first_sheet(kReports + "/a.xls");
+  ASSERT_TRUE(biff);
   EXPECT_EQ(biff->used_rows, 9u);
   EXPECT_EQ(biff->cell(6, 0), "连衣裙");
   EXPECT_EQ(biff->cell(6, 6), "10");     // a whole number without fraction
   EXPECT_EQ(biff->cell(7, 11), "59.9");  // a real number in its shortest form
   EXPECT_EQ(biff->cell(5, 0), "第五行");
-  std::optional<Sheet> html = read_first_sheet(kReports + "/c.xls", error);
-  ASSERT_TRUE(html) << error;
+  SheetResult html = read_first_sheet(kReports + "/c.xls");
+  ASSERT_TRUE(html);
   EXPECT_EQ(html->used_rows, 7u);
   EXPECT_EQ(html->cell(7, 0), "T恤 & 衬衫");
-  std::optional<Sheet> text = read_first_sheet(kReports + "/d.xls", error);
-  ASSERT_TRUE(text) << error;
+  SheetResult text = read_first_sheet(kReports + "/d.xls");
+  ASSERT_TRUE(text);
   EXPECT_EQ(text->cell(6, 0), "牛仔裤");
   EXPECT_EQ(text->cell(6, 12), "25.00%");
-  EXPECT_FALSE(read_first_sheet(kReports + "/e.xls", error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(read_first_sheet(kReports + "/missing.xls", error));
+  EXPECT_EQ(read_first_sheet(kReports + "/e.xls").fault().kind, SheetFailure::not_a_workbook);
+  EXPECT_EQ(read_first_sheet(kReports + "/missing.xls").fault().kind, SheetFailure::cannot_read);
   EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
   EXPECT_EQ(number_text(-3), "-3");
 }
@@ -59,11 +57,11 @@ TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
 // tag is read whole (in linear time: the quadratic reading took minutes).
 TEST(WorkbookReader, HostileWorkbooksCostLittle) {
   const std::string hostile = std::string(OFFLINE_FIXTURES) + "/hostile";
-  std::string error;
-  EXPECT_FALSE(read_first_sheet(hostile + "/shared-string.xls", error));
-  EXPECT_EQ(error, "工作簿内容过大，无法读取");
-  std::optional<Sheet> open_rows = read_first_sheet(hostile + "/open-rows.xls", error);
-  ASSERT_TRUE(open_rows) << error;
+  SheetResult bomb = read_first_sheet(hostile + "/shared-string.xls");
+  ASSERT_FALSE(bomb);
+  EXPECT_EQ(sheet_failure_text(bomb.fault()), "工作簿内容过大，无法读取");
+  SheetResult open_rows = read_first_sheet(hostile + "/open-rows.xls");
+  ASSERT_TRUE(open_rows);
   EXPECT_EQ(open_rows->used_rows, 10000u);
   EXPECT_EQ(open_rows->cell(10000, 0), "词9999");
   EXPECT_EQ(open_rows->cell(10000, 2), "2");
@@ -73,15 +71,14 @@ TEST(WorkbookReader, HostileWorkbooksCostLittle) {
   IntegrationResult result =
       integrate_reports(table, {hostile + "/shared-string.xls", kReports + "/d.xls"}, nullptr, nullptr);
   ASSERT_EQ(result.unreadable.size(), 1u);
-  EXPECT_TRUE(result.unreadable[0].starts_with("shared-string.xls"));
+  EXPECT_TRUE(result.unreadable[0].path.ends_with("/shared-string.xls"));
+  EXPECT_EQ(result.unreadable[0].failure, SheetFailure::too_large);
   EXPECT_EQ(table.row_count(), 1);  // the merge went on with the next file
 }
 
 // A workbook that makes FreeXL read out of bounds, and a reader that dies: a clear error, no crash.
 TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
-  std::string error;
-  EXPECT_FALSE(read_first_sheet(std::string(OFFLINE_DATA) + "/freexl-crash.xls", error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(read_first_sheet(std::string(OFFLINE_DATA) + "/freexl-crash.xls"));
   std::string script = std::filesystem::temp_directory_path() / "yanzhou-dying-reader.sh";
   {
     std::ofstream out(script);
@@ -89,9 +86,9 @@ TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   setenv("YANZHOU_XLS_READER", script.c_str(), 1);
-  error.clear();
-  EXPECT_FALSE(read_first_sheet(kReports + "/a.xls", error));
-  EXPECT_EQ(error, "工作簿已损坏，无法读取");
+  SheetResult killed = read_first_sheet(kReports + "/a.xls");
+  ASSERT_FALSE(killed);
+  EXPECT_EQ(sheet_failure_text(killed.fault()), "工作簿已损坏，无法读取");
   unsetenv("YANZHOU_XLS_READER");
   std::filesystem::remove(script);
 }
@@ -106,7 +103,7 @@ TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
   EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(result.files_read, 4u);
   ASSERT_EQ(result.unreadable.size(), 1u);
-  EXPECT_TRUE(result.unreadable[0].starts_with("e.xls"));
+  EXPECT_TRUE(result.unreadable[0].path.ends_with("/e.xls"));
   const std::vector<std::vector<std::string>> expected = {
       {"1", " 连衣裙 ", "40", "3", "4", "350.5", "7.5"},  // 10+30 visitors, 1+2 buyers
       {"2", "dress", "4", "0", "0", "0", "0.00%"},        // letter case keeps words apart

@@ -33,18 +33,21 @@ TEST(TableExport, WritesGb18030AndReplacesWhole) {
   std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-test";
   std::filesystem::create_directories(dir);
   std::string path = dir + "/表.xls";
-  ASSERT_EQ(write_export_file(path, "编号\t\r\n"), "");
+  ASSERT_TRUE(write_export_file(path, "编号\t\r\n"));
   EXPECT_EQ(read_bytes(path), "\xB1\xE0\xBA\xC5\t\r\n");
-  ASSERT_EQ(write_export_file(path, "a\t\r\n"), "");
+  ASSERT_TRUE(write_export_file(path, "a\t\r\n"));
   EXPECT_EQ(read_bytes(path), "a\t\r\n");
   // A folder that cannot be written: a message, and the old file is still whole.
   if (geteuid() != 0) {
     chmod(dir.c_str(), 0500);
-    EXPECT_NE(write_export_file(path, "b\t\r\n"), "");
+    EXPECT_EQ(write_export_file(path, "b\t\r\n").fault().kind, ExportFailure::cannot_create);
     chmod(dir.c_str(), 0700);
     EXPECT_EQ(read_bytes(path), "a\t\r\n");
   }
-  EXPECT_NE(write_export_file(dir + "/no-such-folder/x.xls", "b"), "");
+  auto missing = write_export_file(dir + "/no-such-folder/x.xls", "b");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.fault().kind, ExportFailure::cannot_create);
+  EXPECT_EQ(export_failure_text(missing.fault()), "无法在该文件夹中写入文件：No such file or directory");
   std::filesystem::remove_all(dir);
 }
 
@@ -57,16 +60,16 @@ TEST(TableExport, NewFilesFollowTheUmask) {
     SCOPED_TRACE(mask);
     std::string path = dir + "/new" + std::to_string(mask) + ".xls";
     mode_t old = umask(mask);
-    std::string error = write_export_file(path, "a");
+    bool written = write_export_file(path, "a").ok();
     umask(old);
-    ASSERT_EQ(error, "");
+    ASSERT_TRUE(written);
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
   }
   std::string kept = dir + "/kept.xls";
-  ASSERT_EQ(write_export_file(kept, "a"), "");
+  ASSERT_TRUE(write_export_file(kept, "a"));
   chmod(kept.c_str(), 0640);
-  ASSERT_EQ(write_export_file(kept, "b"), "");
+  ASSERT_TRUE(write_export_file(kept, "b"));
   ASSERT_EQ(stat(kept.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   std::filesystem::remove_all(dir);

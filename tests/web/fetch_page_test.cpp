@@ -52,7 +52,7 @@ TEST_F(FetchPageTest, SendsTheDefaultLinesInOrder) {
   fetch_page(bare_host);
   FetchPageCall post;
   post.url = raw.url("/form");
-  post.method = 1;
+  post.method = HttpMethod::post;
   post.post_data = "k=%E8%BF%9E&x=1";
   fetch_page(post);
 
