@@ -176,38 +176,10 @@ struct Hop {
   bool first;
 };
 
-}  // namespace
-
-HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
-  HttpTransferResult result;
-  if (!curl_ready()) {
-    result.failure = TransferFailure::unavailable;
-    return result;
-  }
-  if (!is_http_url(request.url)) {
-    result.failure = TransferFailure::bad_url;
-    return result;
-  }
-  std::unique_ptr<CURL, EasyDeleter> owner(curl_easy_init());
-  CURL* handle = owner.get();
-  if (!handle) {
-    result.failure = TransferFailure::session;
-    return result;
-  }
-  auto fail = [&](TransferFailure failure) {
-    result = HttpTransferResult{};
-    result.failure = failure;
-    return result;
-  };
-
-  Exchange exchange;
-  exchange.result = &result;
-  exchange.idle_timeout_ms = request.idle_timeout_ms;
-  exchange.max_body_bytes = request.max_body_bytes;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(request.total_timeout_ms);
-  TransportSettings settings = transport_settings();
-
+// What stays the same for every hop: verification, callbacks, proxy, host mappings, time-outs, the proxy's
+// credentials and the cookie engine; the caller's header lines and verb are checked here too.
+TransferFailure configure_handle(CURL* handle, const HttpTransferRequest& request, Exchange& exchange,
+                                 const TransportSettings& settings, Slist& connect_to) {
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -228,83 +200,143 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
   }
 
   std::string proxy = request.proxy.empty() ? "" : "http://" + request.proxy;
-  if (curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK)
-    return fail(TransferFailure::session);
+  if (curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str()) != CURLE_OK) return TransferFailure::session;
 
-  Slist connect_to;
   for (const std::string& entry : settings.connect_to) {
-    if (!append(connect_to, entry)) return fail(TransferFailure::connection);
+    if (!append(connect_to, entry)) return TransferFailure::connection;
   }
   if (curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to.get()) != CURLE_OK)
-    return fail(TransferFailure::connection);
+    return TransferFailure::connection;
 
   if (request.connect_timeout_ms > 0 &&
       curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connect_timeout_ms) != CURLE_OK)
-    return fail(TransferFailure::timeouts);
+    return TransferFailure::timeouts;
 
   if (!request.proxy_user.empty() && !request.proxy_password.empty()) {
     if (curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC)) != CURLE_OK ||
         curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, request.proxy_user.c_str()) != CURLE_OK ||
         curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, request.proxy_password.c_str()) != CURLE_OK)
-      return fail(TransferFailure::credentials);
+      return TransferFailure::credentials;
   }
-  bool server_credentials = !request.server_user.empty() && !request.server_password.empty();
 
   if (request.cookie_engine && curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "") != CURLE_OK)
-    return fail(TransferFailure::cookies);
+    return TransferFailure::cookies;
 
   for (const std::string& line : request.header_lines) {
-    if (!valid_header_line(line)) return fail(TransferFailure::headers);
+    if (!valid_header_line(line)) return TransferFailure::headers;
   }
-  if (!valid_verb(request.method)) return fail(TransferFailure::request);
+  if (!valid_verb(request.method)) return TransferFailure::request;
+  return TransferFailure::none;
+}
+
+// The header lines of one hop, kept alive while the hop is sent.
+struct HopHeaders {
+  Slist lines;
+  std::string cookie;
+  bool has_cookie = false;
+};
+
+// The caller's header lines for this hop, with the Cookie line handed to the cookie engine after a
+// redirect (so one line carries both), and no cookies or credentials for another origin.
+TransferFailure set_hop_headers(CURL* handle, const HttpTransferRequest& request, const Hop& hop,
+                                HopHeaders& headers) {
+  for (const std::string& line : request.header_lines) {
+    bool sensitive = header_named(line, "Cookie") || header_named(line, "Authorization");
+    if (!hop.same_origin && sensitive) continue;
+    if (!hop.first && request.cookie_engine && header_named(line, "Cookie")) {
+      headers.cookie = std::string(trim_blanks(std::string_view(line).substr(7)));
+      headers.has_cookie = true;
+      continue;
+    }
+    if (!append(headers.lines, line)) return TransferFailure::headers;
+  }
+  if (!append(headers.lines, "Expect:")) return TransferFailure::headers;  // no 100-continue round trip
+  if (curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.lines.get()) != CURLE_OK)
+    return TransferFailure::headers;
+  curl_easy_setopt(handle, CURLOPT_COOKIE, headers.has_cookie ? headers.cookie.c_str() : nullptr);
+
+  bool with_credentials = !request.server_user.empty() && !request.server_password.empty() && hop.same_origin;
+  curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  if (curl_easy_setopt(handle, CURLOPT_USERNAME, with_credentials ? request.server_user.c_str() : nullptr) !=
+          CURLE_OK ||
+      curl_easy_setopt(handle, CURLOPT_PASSWORD,
+                       with_credentials ? request.server_password.c_str() : nullptr) != CURLE_OK)
+    return TransferFailure::credentials;
+  return TransferFailure::none;
+}
+
+// The address, verb and body of this hop.
+TransferFailure set_hop_request(CURL* handle, const HttpTransferRequest& request, const Hop& hop) {
+  if (curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) != CURLE_OK) return TransferFailure::bad_url;
+  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);  // resets the previous hop's method and body
+  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+  CURLcode set = CURLE_OK;
+  if (hop.method == "HEAD") {
+    set = curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  } else if (hop.send_body) {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    set = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    if (set == CURLE_OK && hop.method != "POST")
+      set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  } else if (hop.method != "GET") {
+    set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  }
+  return set == CURLE_OK ? TransferFailure::none : TransferFailure::request;
+}
+
+// The hop a redirect reply leads to, or nothing when the exchange ends with this reply.
+std::optional<Hop> next_hop(CURL* handle, const HttpTransferRequest& request, const Hop& hop, long status,
+                            int redirects, const std::optional<UrlOrigin>& first_origin) {
+  bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  char* location = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+  if (!request.follow_redirects || !redirect || !location || redirects >= kMaxRedirects ||
+      !is_http_url(location))
+    return std::nullopt;
+  Hop next = hop;
+  next.url = location;
+  next.first = false;
+  next.same_origin = first_origin && origin_of_url(next.url) == first_origin;
+  // 303 always, and 301/302 after a POST, continue as GET without a body, as browsers do.
+  if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
+    if (next.method != "HEAD") next.method = "GET";
+    next.send_body = false;
+  }
+  return next;
+}
+
+}  // namespace
+
+HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
+  HttpTransferResult result;
+  auto fail = [&](TransferFailure failure) {
+    result = HttpTransferResult{};
+    result.failure = failure;
+    return result;
+  };
+  if (!curl_ready()) return fail(TransferFailure::unavailable);
+  if (!is_http_url(request.url)) return fail(TransferFailure::bad_url);
+  std::unique_ptr<CURL, EasyDeleter> owner(curl_easy_init());
+  CURL* handle = owner.get();
+  if (!handle) return fail(TransferFailure::session);
+
+  Exchange exchange;
+  exchange.result = &result;
+  exchange.idle_timeout_ms = request.idle_timeout_ms;
+  exchange.max_body_bytes = request.max_body_bytes;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(request.total_timeout_ms);
+  Slist connect_to;
+  TransferFailure configured = configure_handle(handle, request, exchange, transport_settings(), connect_to);
+  if (configured != TransferFailure::none) return fail(configured);
 
   const std::optional<UrlOrigin> first_origin = origin_of_url(request.url);
-  Hop hop{request.url, request.method, request.send_body, true, true};
-  for (int redirects = 0;; ++redirects) {
-    // Header lines of this hop: the caller's, with the Cookie line handed to the cookie engine after a
-    // redirect (so one line carries both), and no cookies or credentials for another origin.
-    Slist headers;
-    std::string cookie_value;
-    bool has_cookie_value = false;
-    for (const std::string& line : request.header_lines) {
-      bool sensitive = header_named(line, "Cookie") || header_named(line, "Authorization");
-      if (!hop.same_origin && sensitive) continue;
-      if (!hop.first && request.cookie_engine && header_named(line, "Cookie")) {
-        cookie_value = std::string(trim_blanks(std::string_view(line).substr(7)));
-        has_cookie_value = true;
-        continue;
-      }
-      if (!append(headers, line)) return fail(TransferFailure::headers);
-    }
-    if (!append(headers, "Expect:")) return fail(TransferFailure::headers);  // no 100-continue round trip
-    if (curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get()) != CURLE_OK)
-      return fail(TransferFailure::headers);
-    curl_easy_setopt(handle, CURLOPT_COOKIE, has_cookie_value ? cookie_value.c_str() : nullptr);
-
-    bool with_credentials = server_credentials && hop.same_origin;
-    curl_easy_setopt(handle, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-    if (curl_easy_setopt(handle, CURLOPT_USERNAME,
-                         with_credentials ? request.server_user.c_str() : nullptr) != CURLE_OK ||
-        curl_easy_setopt(handle, CURLOPT_PASSWORD,
-                         with_credentials ? request.server_password.c_str() : nullptr) != CURLE_OK)
-      return fail(TransferFailure::credentials);
-
-    if (curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) != CURLE_OK)
-      return fail(TransferFailure::bad_url);
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);  // resets the previous hop's method and body
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
-    CURLcode set = CURLE_OK;
-    if (hop.method == "HEAD") {
-      set = curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else if (hop.send_body) {
-      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      set = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-      if (set == CURLE_OK && hop.method != "POST")
-        set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-    } else if (hop.method != "GET") {
-      set = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-    }
-    if (set != CURLE_OK) return fail(TransferFailure::request);
+  std::optional<Hop> hop = Hop{request.url, request.method, request.send_body, true, true};
+  for (int redirects = 0; hop; ++redirects) {
+    HopHeaders headers;
+    TransferFailure set = set_hop_headers(handle, request, *hop, headers);
+    if (set == TransferFailure::none) set = set_hop_request(handle, request, *hop);
+    if (set != TransferFailure::none) return fail(set);
     if (request.total_timeout_ms > 0) {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -315,7 +347,7 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
     result.header_block.clear();
     result.body.clear();
     result.headers_complete = false;
-    result.final_url = hop.url;
+    result.final_url = hop->url;
     exchange.last_bytes = -1;
     exchange.last_progress = std::chrono::steady_clock::now();
 
@@ -330,23 +362,9 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
       return result;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status_code);
-    long status = result.status_code;
-    bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    char* location = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-    if (!request.follow_redirects || !redirect || !location || redirects >= kMaxRedirects ||
-        !is_http_url(location))
-      return result;
-
-    hop.url = location;
-    hop.first = false;
-    hop.same_origin = first_origin && origin_of_url(hop.url) == first_origin;
-    // 303 always, and 301/302 after a POST, continue as GET without a body, as browsers do.
-    if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
-      if (hop.method != "HEAD") hop.method = "GET";
-      hop.send_body = false;
-    }
+    hop = next_hop(handle, request, *hop, result.status_code, redirects, first_origin);
   }
+  return result;
 }
 
 }  // namespace yanzhou
