@@ -17,6 +17,8 @@ constexpr std::pair<const char*, FaultKind> kKinds[] = {
     {"empty_200", FaultKind::empty_200},
     {"expired_login", FaultKind::expired_login},
     {"big_reply", FaultKind::big_reply},
+    {"captcha", FaultKind::captcha},
+    {"too_often", FaultKind::too_often},
 };
 
 }  // namespace

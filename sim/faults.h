@@ -24,6 +24,8 @@ enum class FaultKind {
   empty_200,             // 200 with an empty body
   expired_login,         // the service's answer for an expired login
   big_reply,             // the normal reply padded to megabytes
+  captcha,               // the risk control's slider check instead of the reply
+  too_often,             // the risk control's "operating too often" refusal
 };
 
 struct Fault {

@@ -196,6 +196,21 @@ void Simulator::apply_fault(const Fault& fault, httplib::Response& response) {
                                     });
       break;
     }
+    case FaultKind::captcha:
+      // What the service answers when its risk control wants a slider check: a JSON refusal pointing at
+      // the check page.
+      response.status = 200;
+      response.set_content(
+          "{\"code\":-1,\"hasError\":true,\"message\":\"亲，访问受限了，请拖动滑块完成验证\","
+          "\"url\":\"https://sec.sim.test/punish?x5secdata=abc&action=captcha\",\"ret\":[\"FAIL_SYS_USER_"
+          "VALIDATE\",\"RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试\"]}",
+          kJson);
+      break;
+    case FaultKind::too_often:
+      response.status = 200;
+      response.set_content(
+          "{\"code\":5900,\"hasError\":true,\"message\":\"操作过于频繁，请稍后再试\",\"data\":null}", kJson);
+      break;
     case FaultKind::truncated: {
       auto body = std::make_shared<std::string>(std::move(response.body));
       std::string type = response.get_header_value("Content-Type");

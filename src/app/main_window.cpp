@@ -16,7 +16,9 @@
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "collectors/market_collector.h"
 #include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "offline/order_statistics.h"
@@ -57,6 +59,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   connect_banner();
   connect_column_groups();
   connect_logins();
+  connect_collectors();
   connect_offline_analyses();
 }
 
@@ -155,6 +158,13 @@ void MainWindow::open_login_window() {
 void MainWindow::connect_logins() {
   if (auto* button = findChild<QAbstractButton*>("生意参谋登陆按钮"))
     connect(button, &QAbstractButton::clicked, this, &MainWindow::open_login_window);
+}
+
+void MainWindow::connect_collectors() {
+  if (auto* search =
+          findChild<QAbstractButton*>(QString::fromStdString(controls::market::kSearchButton.str())))
+    connect(search, &QAbstractButton::clicked, this,
+            [this] { start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
 }
 
 void MainWindow::connect_offline_analyses() {

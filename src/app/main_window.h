@@ -55,6 +55,7 @@ class MainWindow : public QWidget {
   void connect_banner();
   void connect_column_groups();
   void connect_logins();
+  void connect_collectors();
   void connect_offline_analyses();
 
   JobControl& jobs_;

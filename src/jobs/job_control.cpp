@@ -34,15 +34,15 @@ bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
   return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds), woken);
 }
 
-void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop,
-                            WindowModel& window) {
+void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window,
+                            const std::string& paused_text) {
   std::string shown;
-  auto show = [&](const char* text) {
+  auto show = [&](const std::string& text) {
     if (shown != text) window.set_text(controls::shell::kStatusLabel, text);
     shown = text;
   };
   while (pause.load() == 1 && !exiting_.load()) {
-    show("已经暂停获取");
+    show(paused_text);
     if (stop.load() == 1) {
       show("已经停止操作");
       return;
@@ -73,12 +73,14 @@ void JobControl::start(std::function<void()> run) {
   runs_.push_back({std::move(thread), std::move(ended)});
 }
 
-bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void()> run) {
+bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void()> run,
+                           const std::function<void()>& before) {
   std::atomic<bool>& going = going_[static_cast<int>(kind)];
   if (going.exchange(true)) {
     window.show_message("该任务正在运行，请等它结束后再开始");
     return false;
   }
+  if (before) before();
   start([&going, run = std::move(run)] {
     run();
     going.store(false);

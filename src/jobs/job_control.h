@@ -55,15 +55,19 @@ class JobControl {
   // false when it woke for one of those.
   bool sleep(long milliseconds, const std::atomic<int>* stop = nullptr);
 
-  // The pause gate: while `pause` is 1 the status label reads "已经暂停获取"; when `stop` is 1 it
-  // reads "已经停止操作" and the gate opens. The label is written only when its text changes.
-  void pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window);
+  // The pause gate: while `pause` is 1 the status label reads `paused_text` ("已经暂停获取" unless a run
+  // says why it paused itself); when `stop` is 1 it reads "已经停止操作" and the gate opens. The label is
+  // written only when its text changes.
+  void pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window,
+                  const std::string& paused_text = "已经暂停获取");
 
   // Starts a run on a thread of its own; the window never waits for it.
   void start(std::function<void()> run);
   // Starts a run of `kind` unless one is going (from its start to its end): then the user is told so
-  // and nothing starts. Returns whether it started.
-  bool start_job(JobKind kind, WindowModel& window, std::function<void()> run);
+  // and nothing starts (`before`, which clears a job's flags, runs only when it does). Returns whether
+  // it started.
+  bool start_job(JobKind kind, WindowModel& window, std::function<void()> run,
+                 const std::function<void()>& before = {});
   // Program exit: sleeps and gates return at once; waits up to `grace` for runs to end and tells whether
   // all did.
   bool shut_down(std::chrono::milliseconds grace);

@@ -16,6 +16,11 @@ ServiceConfig ServiceConfig::from_environment() {
   take("YANZHOU_NOTICE_HOST", config.notice_host);
   take("YANZHOU_NOTICE_HOST2", config.notice_host2);
   take("YANZHOU_WELCOME_URL", config.welcome_url);
+  if (const char* scale = std::getenv("YANZHOU_PAUSE_SCALE")) {
+    char* end = nullptr;
+    double value = std::strtod(scale, &end);
+    if (end != scale && value >= 0 && value <= 1) config.pause_scale = value;  // pauses are only shortened
+  }
   return config;
 }
 

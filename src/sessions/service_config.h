@@ -17,9 +17,12 @@ struct ServiceConfig {
   std::string notice_host;   // none: the notice is not read
   std::string notice_host2;
   std::string welcome_url;  // none: the page bundled with the program
+  // The collectors' pauses are multiplied by this. 1 but in tests, benchmarks and the simulator demo
+  // (YANZHOU_PAUSE_SCALE), which shorten them.
+  double pause_scale = 1.0;
 
   // YANZHOU_ADVISOR_HOST, YANZHOU_MARKET_HOST, YANZHOU_AD_HOST, YANZHOU_COUNTER_HOST, YANZHOU_NOTICE_HOST,
-  // YANZHOU_NOTICE_HOST2, YANZHOU_WELCOME_URL over the defaults.
+  // YANZHOU_NOTICE_HOST2, YANZHOU_WELCOME_URL, YANZHOU_PAUSE_SCALE over the defaults.
   static ServiceConfig from_environment();
 
   static std::string counter_id(CounterId id);

@@ -138,6 +138,11 @@ std::string_view PatternMatcher::span(std::size_t match, std::size_t group) cons
   return std::string_view(text_).substr(pair[0], pair[1] - pair[0]);
 }
 
+std::size_t PatternMatcher::match_position(long n) const {
+  if (n < 1 || static_cast<std::size_t>(n) > match_count()) return std::string::npos;
+  return matches_->offsets[static_cast<std::size_t>(n - 1) * matches_->stride];
+}
+
 std::string PatternMatcher::match_text(long n) const {
   if (n < 1 || static_cast<std::size_t>(n) > match_count()) return {};
   return std::string(span(static_cast<std::size_t>(n - 1), 0));

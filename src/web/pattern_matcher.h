@@ -37,6 +37,9 @@ class PatternMatcher {
   std::size_t match_count() const;
   // Match n (1-based); empty when n is out of range.
   std::string match_text(long n) const;
+  // Where match n (1-based) begins in the searched text (after repair to valid UTF-8, so in the caller's
+  // text when that was valid UTF-8); std::string::npos when n is out of range.
+  std::size_t match_position(long n) const;
   // Group k (1-based) of match n (1-based); empty when out of range or when the group took no part.
   std::string submatch_text(long n, long k) const;
   // Number of capture groups of the first match; 0 when there is none.

@@ -1,0 +1,251 @@
+#include "collectors/market_collector.h"
+
+#include <chrono>
+#include <optional>
+#include <random>
+
+#include "base/text.h"
+#include "collectors/keyword_rows.h"
+#include "collectors/market_reply.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/shell.h"
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
+#include "sessions/service_config.h"
+#include "sessions/session_texts.h"
+#include "sessions/usage_ping.h"
+#include "tables/columns/market.h"
+#include "web/codecs.h"
+#include "web/cookie_store.h"
+#include "web/fetch_page.h"
+
+namespace yanzhou {
+namespace {
+
+namespace page = controls::market;
+constexpr const char* kNotLoggedIn = "点击登录淘宝账号";
+constexpr const char* kLoginGone = "生意参谋登录已失效，已获取的数据都保留着。请重新登录后再搜索";
+constexpr const char* kRiskControl =
+    "生意参谋要求验证（滑块或操作过于频繁），已暂停：请在浏览器中完成验证，稍后点“继续”接着获取当前关键词";
+
+// The pause between keywords, drawn once per run for "50-120秒极慢".
+long pause_milliseconds(int choice, double scale) {
+  long ms = 0;
+  switch (choice) {
+    case 0:
+      ms = 3000;
+      break;
+    case 1:
+      ms = 5000;
+      break;
+    case 2:
+      ms = 8000;
+      break;
+    case 3: {
+      std::mt19937 random(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+      ms = std::uniform_int_distribution<long>(50000, 120000)(random);
+      break;
+    }
+    default:
+      break;
+  }
+  return static_cast<long>(static_cast<double>(ms) * scale);
+}
+
+// Period and device as the last run left them when a list has no selection.
+MarketQueryChoice read_choice(WindowModel& window) {
+  static MarketQueryChoice last = [] {
+    MarketQueryChoice first;
+    first.start_date = first.end_date = day_text(1);
+    return first;
+  }();
+  MarketQueryChoice choice = last;
+  int device = window.selected_index(page::kDevice);
+  if (device >= 0 && device <= 2) choice.device = std::to_string(device);
+  choice.end_date = day_text(1);
+  switch (window.selected_index(page::kPeriod)) {
+    case 0:
+      choice.start_date = day_text(1), choice.period = "1";
+      break;
+    case 1:
+      choice.start_date = day_text(7), choice.period = "7";
+      break;
+    case 2:
+      choice.start_date = day_text(30), choice.period = "30";
+      break;
+    default:
+      break;
+  }
+  last = choice;
+  return choice;
+}
+
+// One run: the state its steps share.
+class MarketRun {
+ public:
+  MarketRun(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
+            SessionTexts& session)
+      : window_(window),
+        jobs_(jobs),
+        config_(config),
+        cookies_(cookies),
+        session_(session),
+        table_(window.table(page::kTable)) {}
+
+  void run() {
+    usage_ping(config_, CounterId::market);
+    std::lock_guard lock(jobs_.lock_of(JobKind::market));
+    pause_ms_ = pause_milliseconds(window_.selected_index(page::kDelay), config_.pause_scale);
+    choice_ = read_choice(window_);
+    single_word_ = window_.is_checked(page::kSingleWordsOnly);
+    std::vector<std::string> keywords = split_lines(window_.text(page::kKeywords));
+    {
+      auto locked = table_.lock();
+      known_.emplace(locked, columns::market::kKeyword);
+    }
+    bool login_gone = false;
+    for (const std::string& line : keywords) {
+      if (jobs_.stop_marker_raised()) break;
+      if (stopped()) break;
+      std::optional<bool> went_on = collect(std::string(trim_blanks(line)));
+      if (!went_on) {
+        login_gone = true;
+        break;
+      }
+      if (!*went_on || jobs_.market_stop.load() == 1) break;
+      jobs_.sleep(pause_ms_, &jobs_.market_stop);
+    }
+    if (login_gone) {
+      window_.set_text(page::kLoginButton, kNotLoggedIn);
+      window_.set_text(controls::shell::kStatusLabel, kLoginGone);
+    } else {
+      window_.set_text(controls::shell::kStatusLabel, "关键词已经处理完毕");
+    }
+  }
+
+ private:
+  // The pause gate, then the stop test; true when the run must end.
+  bool stopped(const std::string& paused_text = "已经暂停获取") {
+    jobs_.pause_gate(jobs_.market_pause, jobs_.market_stop, window_, paused_text);
+    if (jobs_.market_stop.load() != 1) return false;
+    window_.set_text(controls::shell::kStatusLabel, "已经停止操作");
+    return true;
+  }
+
+  // One keyword: false when the run was stopped, nothing when the login is gone.
+  std::optional<bool> collect(const std::string& keyword) {
+    for (;;) {
+      std::string reply = request(keyword);
+      switch (classify_market_reply(reply)) {
+        case MarketReplyKind::login_gone:
+          return std::nullopt;
+        case MarketReplyKind::risk_control:
+          // Paused as "暂停" would; "继续" asks for the same keyword again.
+          jobs_.set_flag(jobs_.market_pause, 1);
+          if (stopped(kRiskControl)) return false;
+          continue;
+        case MarketReplyKind::broken:
+          return true;  // as a failed request: nothing for this keyword, the run goes on
+        case MarketReplyKind::records:
+          return add_records(keyword, read_market_records(reply));
+      }
+    }
+  }
+
+  std::string request(const std::string& keyword) {
+    FetchPageCall call;
+    call.url = market_request_url(config_.market_host, choice_, keyword, session_.advisor_token.get(),
+                                  unix_time_text());
+    call.cookie = read_browser_cookies(cookies_, "https://" + config_.market_host);
+    return fetch_page(call);
+  }
+
+  void show_progress(const std::string& keyword, std::size_t count, std::size_t l) {
+    // Coalesced: the label changes many times a second at most, and always shows the last record.
+    auto now = std::chrono::steady_clock::now();
+    if (l != count && l != 1 && now - last_progress_ < std::chrono::milliseconds(100)) return;
+    last_progress_ = now;
+    window_.set_text(
+        controls::shell::kStatusLabel,
+        keyword + "共有" + std::to_string(count) + "个关键词，正在处理第" + std::to_string(l) + "个关键词");
+  }
+
+  bool add_records(const std::string& keyword, const std::vector<MarketRecord>& records) {
+    const std::size_t count = records.size();
+    for (std::size_t l = 1; l <= count; ++l) {
+      if (stopped()) return false;
+      show_progress(keyword, count, l);
+      if (stopped()) return false;
+      const MarketRecord& record = records[l - 1];
+      if (!single_word_) {
+        append(market_row(record), true);
+        continue;
+      }
+      if (trim_blanks(record.fields[0]) == keyword) {
+        if (stopped()) return false;
+        append(market_row(record), false);
+        break;
+      }
+      if (l == count) {
+        if (stopped()) return false;
+        std::vector<std::string> row(columns::market::kDealCost + 1);
+        row[columns::market::kKeyword] = keyword;
+        row[columns::market::kPopularity] = "0";
+        append(std::move(row), false);
+      }
+    }
+    return true;
+  }
+
+  // Appends a row unless (when asked) its word is in the table already; the check and the append are
+  // one step under the table's lock.
+  void append(std::vector<std::string> row, bool skip_known) {
+    auto locked = table_.lock();
+    if (skip_known && known_->contains(locked, row[columns::market::kKeyword])) return;
+    row[columns::market::kNumber] = std::to_string(++counter_);
+    int added = locked.append_row(row);
+    known_->add(locked, added);
+  }
+
+  WindowModel& window_;
+  JobControl& jobs_;
+  const ServiceConfig& config_;
+  const CookieStore& cookies_;
+  SessionTexts& session_;
+  ResultTable& table_;
+  long pause_ms_ = 0;
+  MarketQueryChoice choice_;
+  bool single_word_ = false;
+  std::optional<KeywordRows> known_;
+  long counter_ = 0;
+  std::chrono::steady_clock::time_point last_progress_{};
+};
+
+}  // namespace
+
+std::string market_request_url(const std::string& market_host, const MarketQueryChoice& choice,
+                               const std::string& keyword, const std::string& token,
+                               const std::string& time_stamp) {
+  return "https://" + market_host + "/searchword/relatedWord.json?dateRange=" + choice.start_date + "%7C" +
+         choice.end_date + "&dateType=recent" + choice.period + "&device=" + choice.device +
+         "&keyword=" + url_encode(keyword, false, true) + "&sycmToken=" + token + "&_=" + time_stamp;
+}
+
+void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
+                            const CookieStore& cookies, SessionTexts& session) {
+  if (window.text(page::kLoginButton) == kNotLoggedIn) {
+    window.show_message("请您先登录淘宝账号");
+    return;
+  }
+  jobs.start_job(
+      JobKind::market, window,
+      [&window, &jobs, &config, &cookies, &session] {
+        MarketRun(window, jobs, config, cookies, session).run();
+      },
+      [&jobs] {
+        jobs.set_flag(jobs.market_stop, 0);
+        jobs.set_flag(jobs.market_pause, 0);
+      });
+}
+
+}  // namespace yanzhou

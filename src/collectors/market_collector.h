@@ -1,0 +1,32 @@
+#pragma once
+// The market keyword collector: for every keyword of 编辑框2 the related words of the Business Advisor
+// market service, one row each in 市场行情列表框, words already in the table skipped.
+
+#include <string>
+
+namespace yanzhou {
+
+class CookieStore;
+class JobControl;
+class WindowModel;
+struct ServiceConfig;
+struct SessionTexts;
+
+struct MarketQueryChoice {
+  std::string start_date, end_date;  // day texts
+  std::string period = "1";          // "1", "7" or "30"
+  std::string device = "0";          // "0" all, "1" PC, "2" wireless
+};
+
+// The related-word address of one keyword: HTTPS on the market host, every byte of the keyword
+// percent-encoded as UTF-8, the token as the login confirmation keeps it, and the time stamp.
+std::string market_request_url(const std::string& market_host, const MarketQueryChoice& choice,
+                               const std::string& keyword, const std::string& token,
+                               const std::string& time_stamp);
+
+// The button 行情搜索按钮: without a confirmed login the seller is told to log in; otherwise the flags
+// are cleared and a run starts on a worker. The references must outlive the run.
+void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
+                            const CookieStore& cookies, SessionTexts& session);
+
+}  // namespace yanzhou

@@ -1,0 +1,313 @@
+#include "collectors/market_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <thread>
+
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/shell.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
+#include "sessions/advisor_session.h"
+#include "sessions/service_config.h"
+#include "sessions/session_texts.h"
+#include "sim/market_data.h"
+#include "sim/sim_client.h"
+#include "support/sim_process.h"
+#include "tables/columns/market.h"
+#include "web/memory_cookie_store.h"
+#include "web/transport_settings.h"
+
+namespace yanzhou {
+namespace {
+
+namespace page = controls::market;
+namespace col = columns::market;
+using testing::SimClient;
+using testing::SimProcess;
+
+// Waits until the condition holds (up to ten seconds).
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+class MarketCollectorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = new SimProcess(); }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+  void SetUp() override {
+    set_transport_settings({sim_->connect_to(), sim_->variable("YANZHOU_CA_FILE")});
+    client_ = std::make_unique<SimClient>(*sim_);
+    client_->reset();
+    config_.advisor_host = sim_->variable("YANZHOU_ADVISOR_HOST");
+    config_.market_host = sim_->variable("YANZHOU_MARKET_HOST");
+    config_.pause_scale = 0;
+    // The seller's login in the browser, then its confirmation.
+    testing::HttpCall login;
+    login.url = "https://" + config_.advisor_host + "/login";
+    login.method = "POST";
+    login.body = "username=seller&password=secret";
+    login.connect_to = sim_->connect_to();
+    login.ca_file = sim_->variable("YANZHOU_CA_FILE");
+    for (const std::string& line : testing::http_call(login).all("Set-Cookie"))
+      browser_.add_from_header(login.url, line);
+    ASSERT_TRUE(confirm_advisor_login(window_, browser_, session_, config_));
+  }
+  void TearDown() override {
+    jobs_.shut_down(std::chrono::seconds(5));
+    set_transport_settings({});
+  }
+
+  // Starts a run over `keywords` and waits for its end.
+  void run(const std::string& keywords) {
+    window_.set_text(controls::shell::kStatusLabel, "");
+    window_.set_text(page::kKeywords, keywords);
+    start_market_collector(window_, jobs_, config_, browser_, session_);
+    ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
+  }
+  bool ended() {
+    std::string status = window_.text(controls::shell::kStatusLabel);
+    return status == "关键词已经处理完毕" || status.starts_with("生意参谋登录已失效");
+  }
+  // The market requests since the last mark.
+  std::vector<nlohmann::json> market_requests() {
+    std::vector<nlohmann::json> found;
+    const nlohmann::json log = client_->log();
+    for (const auto& entry : log["requests"])
+      if (entry["path"] == "/searchword/relatedWord.json" && entry["sequence"].get<long>() > mark_)
+        found.push_back(entry);
+    return found;
+  }
+  // Starts a new round of a table-driven test: the faults cleared, the log marked, the table emptied.
+  void next_round(const nlohmann::json& config) {
+    const nlohmann::json log = client_->log();
+    mark_ = log["requests"].empty() ? 0 : log["requests"].back()["sequence"].get<long>();
+    nlohmann::json settings = config;
+    settings["clear_faults"] = true;
+    client_->configure(settings);
+    window_.table(page::kTable).delete_all_rows();
+  }
+  long mark_ = 0;
+  std::vector<std::string> column(int c) {
+    ResultTable& table = window_.table(page::kTable);
+    std::vector<std::string> values;
+    for (int r = 0; r < table.row_count(); ++r) values.push_back(table.cell_text(r, c));
+    return values;
+  }
+
+  static SimProcess* sim_;
+  std::unique_ptr<SimClient> client_;
+  ServiceConfig config_;
+  MemoryCookieStore browser_;
+  SessionTexts session_;
+  MemoryWindow window_;
+  JobControl jobs_;
+};
+SimProcess* MarketCollectorTest::sim_ = nullptr;
+
+TEST_F(MarketCollectorTest, AskForALoginFirst) {
+  MemoryWindow fresh;
+  start_market_collector(fresh, jobs_, config_, browser_, session_);
+  EXPECT_EQ(fresh.messages(), std::vector<std::string>{"请您先登录淘宝账号"});
+  EXPECT_TRUE(market_requests().empty());
+}
+
+TEST_F(MarketCollectorTest, SendsTheExactRequest) {
+  window_.set_selected_index(page::kPeriod, 1);  // 最近7天
+  window_.set_selected_index(page::kDevice, 2);  // 无线端
+  run("ab\r\n\r\n连衣裙\r\n");
+  std::vector<nlohmann::json> requests = market_requests();
+  ASSERT_EQ(requests.size(), 3u);  // the empty middle line too; the final line break adds none
+  std::string query = requests[0]["query"];
+  const std::string expected =
+      "dateRange=" + day_text(7) + "%7C" + day_text(1) +
+      "&dateType=recent7&device=2&keyword=%61%62&sycmToken=" + session_.advisor_token.get() + "&_=";
+  ASSERT_TRUE(query.starts_with(expected)) << query;
+  EXPECT_TRUE(std::regex_match(query.substr(expected.size()), std::regex("[0-9]{13}")));
+  EXPECT_NE(std::string(requests[1]["query"]).find("&keyword=&sycmToken="), std::string::npos);
+  EXPECT_NE(std::string(requests[2]["query"]).find("&keyword=%E8%BF%9E%E8%A1%A3%E8%A3%99&"),
+            std::string::npos);
+  EXPECT_EQ(requests[0]["scheme"], "https");
+  std::vector<std::string> names;
+  std::string cookie;
+  for (const auto& header : requests[0]["headers"]) {
+    names.push_back(header[0]);
+    if (header[0] == "Cookie") cookie = header[1];
+  }
+  EXPECT_NE(cookie.find("cookie2="), std::string::npos);  // the HttpOnly session cookie
+  const std::vector<std::string> defaults = {"User-Agent",      "Accept",       "Accept-Encoding",
+                                             "Accept-Language", "Content-Type", "Cache-Control",
+                                             "Cookie"};
+  std::vector<std::string> sent;
+  for (const std::string& name : names)
+    if (std::find(defaults.begin(), defaults.end(), name) != defaults.end()) sent.push_back(name);
+  EXPECT_EQ(sent, defaults);  // the default lines, in their order
+}
+
+// The rows against the simulator's own figures, converted here by the rules: halves away from zero with
+// the 1e-12 nudge, %.13g forms, the whole fen of p4pAmt × 0.01.
+TEST_F(MarketCollectorTest, RowsAndConversions) {
+  client_->configure({{"record_counts", {{"连衣裙", 6}}}});
+  run("连衣裙");
+  sim::MarketQuery query{"连衣裙", day_text(1) + "|" + day_text(1), "recent1", "0"};
+  nlohmann::json reply = nlohmann::json::parse(sim::market_reply(query, 6, 1));
+  auto g13 = [](double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.13g", value);
+    return std::string(text);
+  };
+  auto whole = [](double value) { return std::floor(value + 1e-12 + 0.5); };
+  ResultTable& table = window_.table(page::kTable);
+  ASSERT_EQ(table.row_count(), 6);
+  for (int r = 0; r < 6; ++r) {
+    const auto& record = reply["data"][static_cast<std::size_t>(r)];
+    double suv = record["suv"], goods = record["onlineGoodsCnt"], conv = record["payConvRate"];
+    double price = static_cast<double>(record["p4pAmt"].get<long>()) * 0.01;
+    std::vector<std::string> expected = {std::to_string(r + 1),
+                                         record["keyword"],
+                                         g13(whole(suv)),
+                                         g13(whole(record["shv"].get<double>())),
+                                         g13(record["clickRate"].get<double>() * 100) + "%",
+                                         g13(record["tmClickRatio"].get<double>() * 100) + "%",
+                                         g13(whole(goods)),
+                                         g13(price),
+                                         g13(conv * 100) + "%",
+                                         g13(whole(suv / goods * 1000)),
+                                         g13(whole(price * 100 / std::stod(g13(conv * 100))))};
+    for (int c = 0; c <= col::kDealCost; ++c)
+      EXPECT_EQ(table.cell_text(r, c), expected[static_cast<std::size_t>(c)]) << r << "," << c;
+  }
+}
+
+// Words already in the table are skipped, also those of earlier runs; a row the seller deleted comes back
+// in the next run, numbered from 1 again.
+TEST_F(MarketCollectorTest, SkipsWordsAlreadyInTheTable) {
+  client_->configure({{"record_counts", {{"连衣裙", 5}}}});
+  run("连衣裙");
+  std::vector<std::string> first = column(col::kKeyword);
+  ASSERT_EQ(first.size(), 5u);
+  ResultTable& table = window_.table(page::kTable);
+  table.delete_row(2);
+  {
+    auto locked = table.lock();  // the seller sorts: the rows move, the words stay
+    std::reverse(locked.rows().begin(), locked.rows().end());
+    locked.note(kRowsReshaped);
+  }
+  run("连衣裙");
+  ASSERT_EQ(table.row_count(), 5);
+  EXPECT_EQ(table.cell_text(4, col::kKeyword), first[2]);
+  EXPECT_EQ(table.cell_text(4, col::kNumber), "1");
+}
+
+TEST_F(MarketCollectorTest, SingleWordMode) {
+  client_->configure({{"record_counts", {{"连衣裙", 5}, {"无货", 0}}}});
+  window_.set_checked(page::kSingleWordsOnly, true);
+  run("连衣裙\r\n无货");
+  EXPECT_EQ(column(col::kKeyword), std::vector<std::string>{"连衣裙"});  // a keyword without records: no row
+  EXPECT_EQ(column(col::kNumber), std::vector<std::string>{"1"});
+  EXPECT_NE(window_.table(page::kTable).cell_text(0, col::kPopularity), "");
+}
+
+TEST_F(MarketCollectorTest, PauseContinueAndStop) {
+  client_->configure(
+      {{"default_record_count", 3}, {"faults", {{{"kind", "delay"}, {"delay_ms", 300}, {"count", 100}}}}});
+  window_.set_text(page::kKeywords, "a\r\nb\r\nc\r\nd\r\ne\r\nf");
+  start_market_collector(window_, jobs_, config_, browser_, session_);
+  ASSERT_TRUE(eventually([&] { return window_.table(page::kTable).row_count() > 0; }));
+  jobs_.set_flag(jobs_.market_pause, 1);
+  ASSERT_TRUE(eventually([&] { return window_.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
+  int rows = window_.table(page::kTable).row_count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(window_.table(page::kTable).row_count(), rows);  // nothing while paused
+  jobs_.set_flag(jobs_.market_pause, 0);
+  ASSERT_TRUE(eventually([&] { return window_.table(page::kTable).row_count() > rows; }));
+  jobs_.set_flag(jobs_.market_stop, 1);
+  ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market); }));
+  EXPECT_EQ(window_.text(controls::shell::kStatusLabel), "关键词已经处理完毕");
+  EXPECT_LT(market_requests().size(), 6u);
+}
+
+TEST_F(MarketCollectorTest, TheStopMarkerEndsTheRunBeforeItsFirstKeyword) {
+  jobs_.raise_stop_marker();
+  run("a\r\nb");
+  EXPECT_TRUE(market_requests().empty());
+  EXPECT_EQ(window_.table(page::kTable).row_count(), 0);
+}
+
+// The login gone: the run ends with a text that says so, the rows stay, the button asks for a login.
+TEST_F(MarketCollectorTest, TheLoginGoneEndsTheRun) {
+  client_->configure(
+      {{"default_record_count", 2},
+       {"faults", {{{"kind", "expired_login"}, {"endpoint", "/searchword/relatedWord.json"}}}}});
+  window_.table(page::kTable).append_row(std::vector<std::string>{"1", "旧词"});
+  run("a\r\nb");
+  EXPECT_TRUE(window_.text(controls::shell::kStatusLabel).starts_with("生意参谋登录已失效"));
+  EXPECT_EQ(window_.text(page::kLoginButton), "点击登录淘宝账号");
+  EXPECT_EQ(column(col::kKeyword), std::vector<std::string>{"旧词"});
+  EXPECT_EQ(market_requests().size(), 1u);
+}
+
+// The risk control pauses the run as "暂停" would and says why; "继续" asks for the same keyword again.
+TEST_F(MarketCollectorTest, RiskControlPausesTheRun) {
+  for (const char* kind : {"captcha", "too_often"}) {
+    SCOPED_TRACE(kind);
+    next_round({{"default_record_count", 2},
+                {"faults", {{{"kind", kind}, {"endpoint", "/searchword/relatedWord.json"}}}}});
+    window_.set_text(page::kKeywords, "a\r\nb");
+    start_market_collector(window_, jobs_, config_, browser_, session_);
+    ASSERT_TRUE(eventually(
+        [&] { return window_.text(controls::shell::kStatusLabel).starts_with("生意参谋要求验证"); }));
+    EXPECT_EQ(jobs_.market_pause.load(), 1);
+    EXPECT_EQ(window_.table(page::kTable).row_count(), 0);
+    jobs_.set_flag(jobs_.market_pause, 0);
+    ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market); }));
+    EXPECT_EQ(window_.table(page::kTable).row_count(), 4);
+    std::vector<nlohmann::json> requests = market_requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(std::string(requests[1]["query"]).find("keyword=%61&"), std::string::npos);  // a again
+  }
+}
+
+// Every fault of the market endpoint leaves the run going: the faulted keyword adds what its reply
+// allows, the next one its rows, and nothing collected before is lost.
+TEST_F(MarketCollectorTest, FaultsAreSurvived) {
+  struct Case {
+    const char* kind;
+    int rows_of_a;  // rows the faulted keyword still adds
+  };
+  const Case cases[] = {{"delay", 2},
+                        {"slow_body", 2},
+                        {"reset_before_headers", 0},
+                        {"reset_after_headers", 0},
+                        {"http_500", 0},
+                        {"garbage", 0},
+                        {"truncated", 0},
+                        {"empty_200", 0},
+                        {"big_reply", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    nlohmann::json fault = {{"kind", c.kind}, {"endpoint", "/searchword/relatedWord.json"}, {"delay_ms", 5}};
+    next_round({{"default_record_count", 2}, {"faults", {fault}}});
+    window_.table(page::kTable).append_row(std::vector<std::string>{"1", "旧词"});
+    run("a\r\nb");
+    EXPECT_EQ(window_.text(controls::shell::kStatusLabel), "关键词已经处理完毕");
+    std::vector<std::string> words = column(col::kKeyword);
+    ASSERT_EQ(words.size(), static_cast<std::size_t>(1 + c.rows_of_a + 2));
+    EXPECT_EQ(words[0], "旧词");
+    EXPECT_NE(words.back().find('b'), std::string::npos);  // a word of the next keyword
+  }
+}
+
+}  // namespace
+}  // namespace yanzhou
