@@ -18,11 +18,14 @@ struct TestWindow {
   std::unique_ptr<MainWindow> window;
   // Nothing the tests do may reach a real service: the hosts point at a closed local port unless a test
   // gives the simulator's.
-  explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9") {
+  explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9",
+                      const std::string& market_host = "127.0.0.1:9") {
     MainWindowOptions options;
     options.config = ServiceConfig{};
-    options.config.market_host = options.config.ad_host = "127.0.0.1:9";
+    options.config.ad_host = "127.0.0.1:9";
     options.config.advisor_host = advisor_host;
+    options.config.market_host = market_host;
+    options.config.pause_scale = 0;
     options.with_browsers = false;
     window = std::make_unique<MainWindow>(jobs, options);
     Dialogs::close_messages_at_once(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTableView>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -37,6 +38,7 @@
 #include "jobs/controls/order_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/window_port_rules.h"
+#include "sessions/advisor_session.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"
 #include "tables/table_catalog.h"
@@ -313,6 +315,41 @@ TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
     QTest::mouseClick(login->findChild<QPushButton*>("按钮1"), Qt::LeftButton);  // returns after the reply
     EXPECT_TRUE(wait_until([&] { return login.isNull(); }));
     EXPECT_EQ(Dialogs::messages_shown().last(), "登录成功");
+  }
+  set_transport_settings({});
+}
+
+// The market search on the real window: the rows come into the table's view, and the table's menu
+// pauses the run and goes on.
+TEST(MarketPage, SearchFillsTheTableThroughTheWidgets) {
+  SimProcess sim;
+  set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
+  const std::string advisor = sim.variable("YANZHOU_ADVISOR_HOST");
+  {
+    TestWindow window(advisor, sim.variable("YANZHOU_MARKET_HOST"));
+    HttpCall log_in;
+    log_in.url = "https://" + advisor + "/login";
+    log_in.method = "POST";
+    log_in.body = "username=a&password=b";
+    log_in.connect_to = sim.connect_to();
+    log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
+    auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
+    for (const std::string& line : http_call(log_in).all("Set-Cookie"))
+      cookies.add_from_header(log_in.url, line);
+    window->show();
+    auto* search = window->findChild<QPushButton*>("行情搜索按钮");
+    QTest::mouseClick(search, Qt::LeftButton);  // not logged in yet
+    EXPECT_EQ(Dialogs::messages_shown().last(), "请您先登录淘宝账号");
+    ASSERT_TRUE(confirm_advisor_login(window->model(), cookies, window->sessions(), window->config()));
+    window->findChild<QPlainTextEdit*>("编辑框2")->setPlainText("连衣裙\n半身裙");
+    QTest::mouseClick(search, Qt::LeftButton);
+    auto* view = window->findChild<QTableView*>("市场行情列表框");
+    ASSERT_TRUE(wait_until([&] {
+      return window->findChild<QLabel*>("提示标签")->text() == "关键词已经处理完毕" &&
+             view->model()->rowCount() == 40;
+    }));
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), "连衣裙");
+    EXPECT_EQ(view->model()->data(view->model()->index(20, 0)).toString(), "21");
   }
   set_transport_settings({});
 }
