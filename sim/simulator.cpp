@@ -52,17 +52,23 @@ std::string hex_id(std::uint64_t value) {
   return text;
 }
 
+// The services' pages keep their login box where the program's login browsers show it: the Business
+// Advisor window shows its page from (352, 96) on, 888 wide, the ad platform's page shows from (0, 0).
+constexpr const char* kLoginBox =
+    "<div style=\"position:absolute;left:440px;top:120px;width:380px;padding:16px;border:1px solid #ccc;"
+    "font-size:15px\">";
+
 std::string login_page(const std::string& title, const std::string& message) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
-         title + "</h1><p>" + message +
-         "</p><form method=\"post\" action=\"/login\"><label>账号 <input name=\"username\"></label>"
-         "<label>密码 <input name=\"password\" type=\"password\"></label>"
-         "<button id=\"submit\" type=\"submit\">登录</button></form></body></html>";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
+         kLoginBox + "<h1>" + title + "</h1><p>" + message +
+         "</p><form method=\"post\" action=\"/login\"><p><label>账号 <input id=\"username\" name=\"username\">"
+         "</label></p><p><label>密码 <input id=\"password\" name=\"password\" type=\"password\"></label></p>"
+         "<button id=\"submit\" type=\"submit\">登录</button></form></div></body></html>";
 }
 
 std::string welcome_page(const std::string& title, const std::string& nick) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
-         title + "</h1><p>欢迎，" + nick + "。登录已完成，请回到程序确认登录。</p></body></html>";
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
+         kLoginBox + "<h1>" + title + "</h1><p>欢迎，" + nick + "。登录已完成，请回到程序确认登录。</p></div></body></html>";
 }
 
 // Pads a JSON reply (plain or percent-encoded) to about `bytes` more with a filler key.

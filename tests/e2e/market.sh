@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# End to end, as a seller works: the real program under Xvfb against the simulator. The embedded browser
+# logs in on the simulator's Business Advisor login page by its form (typed with xdotool), the login is
+# confirmed, two keywords are searched, and the filled market table is kept as a screenshot.
+# usage: market.sh YANZHOU YANZHOU_SIM SCREENSHOT ARTIFACTS_DIR
+set -euo pipefail
+program=$1 sim=$2 screenshot=$3 artifacts=$4
+mkdir -p "$artifacts"
+state=$(mktemp -d)
+trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$state"' EXIT
+
+"$sim" --http-port 0 --https-port 0 --state-dir "$state" > "$state/env" &
+sim_pid=$!
+for _ in $(seq 100); do grep -q '^YANZHOU_CA_FILE=' "$state/env" 2>/dev/null && break; sleep 0.1; done
+set -a; . "$state/env"; set +a
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # WebEngine refuses root otherwise
+unset QT_QPA_PLATFORM
+export YANZHOU_PAUSE_SCALE=0
+
+shot="$artifacts/market_table.png"
+rm -f "$shot"
+# Screen positions: the window stands where its layout puts it (50, 50) on a display without a window
+# manager; the controls are where the window model places them.
+xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+  set -e
+  "$1" & app=$!
+  trap "kill $app 2>/dev/null || true" EXIT
+  sleep 8
+  kill -0 "$app"
+  click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
+  click 131 95                      # the banner: 关键词
+  click 1265 266 6                  # 点击登录淘宝账号: the login window and its browser
+  click 700 300                     # into the login page
+  xdotool key Tab; xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret
+  xdotool key Return; sleep 4       # the form is sent; the browser keeps the session cookies
+  click 486 422 4                   # 确认登录以后点我
+  click 686 438                     # OK on 登录成功
+  click 182 251                     # 编辑框2
+  xdotool type --delay 30 dress; xdotool key Return; xdotool type --delay 30 skirt
+  click 359 251 8                   # 搜索
+  "$2" "$3"
+' _ "$program" "$screenshot" "$shot"
+
+# What the simulator received: the login by the form, and one market request per keyword carrying the
+# browser's session cookie.
+IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
+connect=()
+for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
+log=$(curl -s "${connect[@]}" "http://$YANZHOU_ADVISOR_HOST/__sim/log")
+logins=$(grep -o '"path":"/login"' <<< "$log" | wc -l)
+searches=$(grep -o '"path":"/searchword/relatedWord.json"' <<< "$log" | wc -l)
+echo "logins by the form: $logins, market requests: $searches"
+size=$(stat -c %s "$shot")
+echo "screenshot $shot ($size bytes)"
+[ "$logins" -ge 1 ] && [ "$searches" -eq 2 ] && [ "$size" -gt 20000 ]
