@@ -61,14 +61,16 @@ constexpr const char* kLoginBox =
 std::string login_page(const std::string& title, const std::string& message) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
          kLoginBox + "<h1>" + title + "</h1><p>" + message +
-         "</p><form method=\"post\" action=\"/login\"><p><label>账号 <input id=\"username\" name=\"username\">"
+         "</p><form method=\"post\" action=\"/login\"><p><label>账号 <input id=\"username\" "
+         "name=\"username\">"
          "</label></p><p><label>密码 <input id=\"password\" name=\"password\" type=\"password\"></label></p>"
          "<button id=\"submit\" type=\"submit\">登录</button></form></div></body></html>";
 }
 
 std::string welcome_page(const std::string& title, const std::string& nick) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" +
-         kLoginBox + "<h1>" + title + "</h1><p>欢迎，" + nick + "。登录已完成，请回到程序确认登录。</p></div></body></html>";
+         kLoginBox + "<h1>" + title + "</h1><p>欢迎，" + nick +
+         "。登录已完成，请回到程序确认登录。</p></div></body></html>";
 }
 
 // Pads a JSON reply (plain or percent-encoded) to about `bytes` more with a filler key.

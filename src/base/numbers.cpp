@@ -155,9 +155,10 @@ std::int64_t read_whole_number(std::string_view text) {
 }
 
 std::string format_real(double value) {
+  // The %.13g form; std::to_chars gives printf's text for the same conversion, several times faster.
   char buffer[40];
-  int n = std::snprintf(buffer, sizeof buffer, "%.13g", value);
-  return std::string(buffer, static_cast<std::size_t>(n));
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
+  return std::string(buffer, end);
 }
 
 std::string format_whole(std::int64_t value) {

@@ -9,7 +9,6 @@
 #include "base/utf8.h"
 #include "tables/columns/market.h"
 #include "web/codecs.h"
-#include "web/pattern_matcher.h"
 
 namespace yanzhou {
 namespace {
@@ -74,30 +73,61 @@ MarketReplyKind classify_market_reply(const std::string& reply) {
   return MarketReplyKind::records;  // an error page or an empty body: no records, the run goes on
 }
 
+// The reply is read in one pass instead of eight pattern searches, with the patterns' own rules: a field
+// "KEY\":…CLOSE" starts at an occurrence of its key (letter case ignored) followed by its colon (and, for
+// the keyword, a quote), runs lazily to the first closing character after it unless a line break comes
+// first, and the matches of one field never overlap (each search goes on behind the last match). Every
+// key ends in "\":", so the candidates are the places where a quote meets a colon.
 std::vector<MarketRecord> read_market_records(const std::string& raw) {
   const std::string reply = to_valid_utf8(raw);
+  const std::string_view text = reply;
   std::vector<std::size_t> starts;  // where each record begins: its "keyword"
-  for (std::size_t at = 0; (at = find_text(reply, "keyword", at, true)) != std::string::npos; at += 7)
+  for (std::size_t at = 0; (at = find_text(text, "keyword", at, true)) != std::string::npos; at += 7)
     starts.push_back(at);
   std::vector<MarketRecord> records(starts.size());
   if (records.empty()) return records;
-  // The record a position belongs to: the last one starting at or before it.
-  auto record_of = [&](std::size_t position) -> std::ptrdiff_t {
-    auto it = std::upper_bound(starts.begin(), starts.end(), position);
-    return (it - starts.begin()) - 1;
+
+  struct FieldState {
+    std::size_t cursor = 0;  // where the next match may begin
+    std::size_t record = 0;  // the record of the last candidate, for the moving search below
+    std::size_t close = 0;   // the next closing character found so far (npos: none further on)
   };
-  PatternMatcher matcher;
-  for (std::size_t f = 0; f < kFields.size(); ++f) {
-    matcher.search(kFields[f].pattern, reply);
-    std::vector<bool> filled(records.size(), false);
-    for (std::size_t m = 1; m <= matcher.match_count(); ++m) {
-      // The keyword pattern begins at its record's own marker; the others inside the record.
-      std::ptrdiff_t r = record_of(matcher.match_position(static_cast<long>(m)));
-      if (r < 0 || filled[static_cast<std::size_t>(r)]) continue;  // before the first record, or a repeat
-      filled[static_cast<std::size_t>(r)] = true;
-      records[static_cast<std::size_t>(r)].fields[f] =
-          field_text(matcher.match_text(static_cast<long>(m)), kFields[f]);
-      if (f == 0) records[static_cast<std::size_t>(r)].has_keyword = true;
+  std::array<FieldState, kFields.size()> state{};
+  std::size_t line_break = 0;
+  for (std::size_t quote = text.find("\":"); quote != std::string_view::npos;
+       quote = text.find("\":", quote + 1)) {
+    if (quote == 0) continue;
+    // Only the fields whose key ends in the letter before the quote can start here.
+    const char last = ascii_lower(text[quote - 1]);
+    for (std::size_t f = 0; f < kFields.size(); ++f) {
+      std::string_view named = kFields[f].prefix.substr(0, kFields[f].prefix.find('"', 1));
+      if (named.back() != last) continue;
+      // The pattern text up to and including its colon (the keyword's also wants a quote after it).
+      std::string_view prefix = kFields[f].prefix;
+      std::string_view key = prefix.substr(0, prefix.find(':') + 1);
+      std::size_t key_start = quote + 2 - key.size();
+      if (quote + 2 < key.size() || key_start < state[f].cursor) continue;
+      if (!ascii_iequals(text.substr(key_start, key.size()), key)) continue;
+      std::size_t value = key_start + key.size();
+      if (prefix.size() > key.size()) {  // the keyword's opening quote
+        if (value >= text.size() || text[value] != '"') continue;
+        ++value;
+      }
+      // The next closing character and line break at or after `value`; values only grow, so each search
+      // goes on where the last one ended and the whole pass stays linear.
+      FieldState& field = state[f];
+      if (field.close < value) field.close = text.find(kFields[f].closing, value);
+      if (line_break < value) line_break = text.find_first_of("\r\n", value);
+      std::size_t close = field.close;
+      if (close == std::string_view::npos || line_break < close) continue;  // "." stops at a line break
+      field.cursor = close + 1;
+      while (field.record + 1 < starts.size() && starts[field.record + 1] <= key_start) ++field.record;
+      if (starts[field.record] > key_start) continue;  // before the first record
+      MarketRecord& record = records[field.record];
+      if (record.filled[f]) continue;  // the record's first match counts
+      record.fields[f] = field_text(std::string(text.substr(key_start, close + 1 - key_start)), kFields[f]);
+      record.filled[f] = true;
+      if (f == 0) record.has_keyword = true;
     }
   }
   return records;

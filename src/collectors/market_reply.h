@@ -23,6 +23,7 @@ struct MarketRecord {
   std::array<std::string, 8> fields;  // keyword, suv, shv, clickRate, tmClickRatio, onlineGoodsCnt,
                                       // p4pAmt, payConvRate
   bool has_keyword = false;
+  std::array<bool, 8> filled{};  // the record had a match of this field
 };
 
 // The records of a reply: one per occurrence of "keyword" (letter case ignored), each field read

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include <cmath>
 
 namespace yanzhou {
@@ -81,6 +86,44 @@ TEST(Numbers, ComparesWithTolerance) {
   EXPECT_TRUE(tolerant_greater(5.0 + 2e-7, 5.0));
   EXPECT_TRUE(tolerant_less(4.99, 5.0));
   EXPECT_FALSE(tolerant_less(5.0 - 0.5e-7, 5.0));
+}
+
+}  // namespace
+}  // namespace yanzhou
+
+namespace yanzhou {
+namespace {
+
+// The fast form is the %.13g form, for any double: tiny, huge, negative, halves, inf and nan.
+TEST(Numbers, FormatRealIsPercent13g) {
+  std::mt19937_64 random(13);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                2.675,
+                                1e-300,
+                                5e-324,
+                                1.7976931348623157e308,
+                                1e20,
+                                1e13,
+                                1e12,
+                                123456789012345.0,
+                                0.0523 * 100,
+                                1200 * 0.01,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(i % 2 ? value : static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0);
+  }
+  for (double value : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.13g", value);
+    ASSERT_EQ(format_real(value), expected) << expected;
+  }
 }
 
 }  // namespace

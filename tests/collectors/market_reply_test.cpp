@@ -64,3 +64,97 @@ TEST(MarketReply, KindsOfAnswer) {
 
 }  // namespace
 }  // namespace yanzhou
+
+#include <random>
+
+#include "web/pattern_matcher.h"
+
+namespace yanzhou {
+namespace {
+
+// The records as the eight patterns find them, each match given to the record it starts in: the reading
+// the one-pass scanner must reproduce.
+std::vector<MarketRecord> records_by_patterns(const std::string& reply) {
+  static const std::array<std::array<std::string, 3>, 8> fields = {{
+      {R"(keyword\":\".*?\")", R"(keyword":")", "\""},
+      {R"(suv\":.*?,)", R"(suv":)", ","},
+      {R"(shv\":.*?,)", R"(shv":)", ","},
+      {R"(\"clickRate\":.*?,)", R"("clickRate":)", ","},
+      {R"(tmClickRatio\":.*?,)", R"(tmClickRatio":)", ","},
+      {R"(onlineGoodsCnt\":.*?,)", R"(onlineGoodsCnt":)", ","},
+      {R"(\"p4pAmt\":.*?,)", R"("p4pAmt":)", ","},
+      {R"(payConvRate\":.*?,)", R"(payConvRate":)", ","},
+  }};
+  std::vector<std::size_t> starts;
+  std::string lower = reply;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (std::size_t at = 0; (at = lower.find("keyword", at)) != std::string::npos; at += 7)
+    starts.push_back(at);
+  std::vector<MarketRecord> records(starts.size());
+  PatternMatcher matcher;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    matcher.search(fields[f][0], reply);
+    for (std::size_t m = 1; m <= matcher.match_count(); ++m) {
+      std::size_t position = matcher.match_position(static_cast<long>(m));
+      auto it = std::upper_bound(starts.begin(), starts.end(), position);
+      if (it == starts.begin()) continue;
+      MarketRecord& record = records[static_cast<std::size_t>(it - starts.begin() - 1)];
+      if (record.filled[f]) continue;
+      std::string text = matcher.match_text(static_cast<long>(m));
+      if (std::size_t at = text.find(fields[f][1]); at != std::string::npos)
+        text.erase(at, fields[f][1].size());
+      if (std::size_t at = text.find(fields[f][2]); at != std::string::npos)
+        text.erase(at, fields[f][2].size());
+      record.fields[f] = text;
+      record.filled[f] = true;
+      if (f == 0) record.has_keyword = true;
+    }
+  }
+  return records;
+}
+
+// On replies made of the pieces that matter (keys in any letter case, missing and repeated keys, line
+// breaks inside values, quotes and commas in odd places, keys glued to other words), the one-pass reading
+// finds what the patterns find.
+TEST(MarketReply, ReadsAsThePatternsDo) {
+  const std::vector<std::string> pieces = {"{\"keyword\":\"",
+                                           "{\"KEYWORD\":\"",
+                                           "\"suv\":",
+                                           "\"SUV\":",
+                                           "xsuv\":",
+                                           "\"shv\":",
+                                           "\"clickRate\":",
+                                           "clickRate\":",
+                                           "\"tmClickRatio\":",
+                                           "\"onlineGoodsCnt\":",
+                                           "\"p4pAmt\":",
+                                           "\"payConvRate\":",
+                                           "12",
+                                           "0.5",
+                                           ",",
+                                           "\"",
+                                           "\n",
+                                           "\r",
+                                           "连衣裙",
+                                           "},",
+                                           "}",
+                                           "]",
+                                           "keyword",
+                                           ":",
+                                           " ",
+                                           "\":"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string reply;
+    for (int n = 3 + static_cast<int>(random() % 40); n > 0; --n) reply += pieces[random() % pieces.size()];
+    std::vector<MarketRecord> expected = records_by_patterns(reply), found = read_market_records(reply);
+    ASSERT_EQ(found.size(), expected.size()) << reply;
+    for (std::size_t r = 0; r < found.size(); ++r) {
+      ASSERT_EQ(found[r].fields, expected[r].fields) << reply;
+      ASSERT_EQ(found[r].has_keyword, expected[r].has_keyword) << reply;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace yanzhou
