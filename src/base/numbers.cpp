@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <string>
-#include <cstdlib>
-#include <optional>
 
 #include "base/text.h"
 
@@ -158,7 +155,7 @@ std::int64_t read_whole_number(std::string_view text) {
 }
 
 std::string format_real(double value) {
-  // The %.13g form; std::to_chars gives printf's text for the same conversion, faster.
+  // The %.13g form; std::to_chars gives printf's text for the same conversion, several times faster.
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
   return std::string(buffer, end);
