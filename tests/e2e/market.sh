@@ -17,38 +17,53 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # WebEng
 unset QT_QPA_PLATFORM
 export YANZHOU_PAUSE_SCALE=0
 
+# How many requests for a path the simulator has received, and waiting (up to 60 s) until it has `count`.
+# In a file of their own: xvfb-run, a sh script, drops exported shell functions.
+cat > "$state/helpers.sh" <<'HELPERS'
+received() {
+  local connect=() mapping mappings
+  IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
+  for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
+  curl -s "${connect[@]}" "http://$YANZHOU_ADVISOR_HOST/__sim/log" | grep -o "\"path\":\"$1\"" | wc -l
+}
+wait_for() {
+  for _ in $(seq 300); do [ "$(received "$1")" -ge "$2" ] && return 0; sleep 0.2; done
+  echo "the simulator never received $2 request(s) for $1" >&2
+  return 1
+}
+HELPERS
+. "$state/helpers.sh"
+
 shot="$artifacts/market_table.png"
 rm -f "$shot"
 # Screen positions: the window stands where its layout puts it (50, 50) on a display without a window
 # manager; the controls are where the window model places them.
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
+  . "$4"
   "$1" & app=$!
   trap "kill $app 2>/dev/null || true" EXIT
-  sleep 8
+  wait_for /1/ruanjian.html 2 && sleep 6   # the notice is read, then the window and its browsers start
   kill -0 "$app"
   click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
   click 131 95                      # the banner: 关键词
-  click 1265 266 6                  # 点击登录淘宝账号: the login window and its browser
+  click 1265 266 6                  # 点击登录淘宝账号: the login window, its browser and the login page
   click 700 300                     # into the login page
   xdotool key Tab; xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret
-  xdotool key Return; sleep 4       # the form is sent; the browser keeps the session cookies
-  click 486 422 4                   # 确认登录以后点我
+  xdotool key Return
+  wait_for /login 1 && sleep 3      # the form was sent; the browser keeps the session cookies
+  click 486 422                     # 确认登录以后点我
+  wait_for /portal/home.htm 1 && sleep 2
   click 686 438                     # OK on 登录成功
   click 182 251                     # 编辑框2
   xdotool type --delay 30 dress; xdotool key Return; xdotool type --delay 30 skirt
-  click 359 251 8                   # 搜索
+  click 359 251                     # 搜索
+  wait_for /searchword/relatedWord.json 2 && sleep 3
   "$2" "$3"
-' _ "$program" "$screenshot" "$shot"
+' _ "$program" "$screenshot" "$shot" "$state/helpers.sh"
 
-# What the simulator received: the login by the form, and one market request per keyword carrying the
-# browser's session cookie.
-IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
-connect=()
-for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
-log=$(curl -s "${connect[@]}" "http://$YANZHOU_ADVISOR_HOST/__sim/log")
-logins=$(grep -o '"path":"/login"' <<< "$log" | wc -l)
-searches=$(grep -o '"path":"/searchword/relatedWord.json"' <<< "$log" | wc -l)
+logins=$(received /login)
+searches=$(received /searchword/relatedWord.json)
 echo "logins by the form: $logins, market requests: $searches"
 size=$(stat -c %s "$shot")
 echo "screenshot $shot ($size bytes)"
