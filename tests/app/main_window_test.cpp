@@ -284,6 +284,21 @@ TEST(LoginWindow, OpensOverTheMainWindowAsTheModelGivesIt) {
   login->close();
 }
 
+// The seller's login on the simulator's Business Advisor form, as the browser would keep its cookies (the
+// test window's store is in memory).
+MemoryCookieStore& log_in_on_simulator(const SimProcess& sim, TestWindow& window) {
+  HttpCall log_in;
+  log_in.url = "https://" + window->config().advisor_host + "/login";
+  log_in.method = "POST";
+  log_in.body = "username=a&password=b";
+  log_in.connect_to = sim.connect_to();
+  log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
+  auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
+  for (const std::string& line : http_call(log_in).all("Set-Cookie"))
+    cookies.add_from_header(log_in.url, line);
+  return cookies;
+}
+
 // The seller closes the login window while its confirmation waits for a slow reply: the confirmation
 // succeeds as it would have, and its closing of the window does not touch the window that is gone.
 TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
@@ -298,15 +313,7 @@ TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
   ASSERT_EQ(http_call(fault).status, 200);
   {
     TestWindow window(host);
-    HttpCall log_in;  // the seller's login in the browser
-    log_in.url = "https://" + host + "/login";
-    log_in.method = "POST";
-    log_in.body = "username=a&password=b";
-    log_in.connect_to = sim.connect_to();
-    log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
-    auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
-    for (const std::string& line : http_call(log_in).all("Set-Cookie"))
-      cookies.add_from_header(log_in.url, line);
+    log_in_on_simulator(sim, window);
     window->show();
     QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋登陆按钮"), Qt::LeftButton);
     QPointer<QDialog> login;
@@ -319,23 +326,14 @@ TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
   set_transport_settings({});
 }
 
-// The market search on the real window: the rows come into the table's view, and the table's menu
-// pauses the run and goes on.
+// The market search on the real window: not without a login, then the rows come into the table's view.
 TEST(MarketPage, SearchFillsTheTableThroughTheWidgets) {
   SimProcess sim;
   set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
   const std::string advisor = sim.variable("YANZHOU_ADVISOR_HOST");
   {
     TestWindow window(advisor, sim.variable("YANZHOU_MARKET_HOST"));
-    HttpCall log_in;
-    log_in.url = "https://" + advisor + "/login";
-    log_in.method = "POST";
-    log_in.body = "username=a&password=b";
-    log_in.connect_to = sim.connect_to();
-    log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
-    auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
-    for (const std::string& line : http_call(log_in).all("Set-Cookie"))
-      cookies.add_from_header(log_in.url, line);
+    MemoryCookieStore& cookies = log_in_on_simulator(sim, window);
     window->show();
     auto* search = window->findChild<QPushButton*>("行情搜索按钮");
     QTest::mouseClick(search, Qt::LeftButton);  // not logged in yet
