@@ -155,7 +155,10 @@ std::int64_t read_whole_number(std::string_view text) {
 }
 
 std::string format_real(double value) {
-  // The %.13g form; std::to_chars gives printf's text for the same conversion, several times faster.
+  // The %.13g form. A whole number of at most 13 digits is written as it is (most figures are); the rest
+  // through std::to_chars, which gives printf's text for the same conversion, several times faster.
+  if (std::fabs(value) < 1e13 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+    return std::to_string(static_cast<std::int64_t>(value));
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
   return std::string(buffer, end);

@@ -117,7 +117,9 @@ TEST(Numbers, FormatRealIsPercent13g) {
     std::uint64_t bits = random();
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    values.push_back(i % 2 ? value : static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0);
+    values.push_back(i % 3 == 0   ? value
+                     : i % 3 == 1 ? static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0
+                                  : static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 64)));
   }
   for (double value : values) {
     char expected[64];
