@@ -8,9 +8,9 @@
 
 #include "app/browser_setup.h"
 #include "app/main_window.h"
-#include "sessions/remote_notice.h"
 #include "app/responsive_call.h"
 #include "jobs/job_control.h"
+#include "sessions/remote_notice.h"
 
 int main(int argc, char** argv) {
   yanzhou::prepare_browser_environment();

@@ -13,25 +13,33 @@
 namespace yanzhou {
 namespace {
 
-struct FieldPattern {
-  std::string_view pattern;
+// A field as its pattern PREFIX.*?CLOSING reads it: the prefix, the key (the prefix up to its colon: where
+// a field can start), the key's last letter (just before its closing quote) and the closing character.
+struct Field {
   std::string_view prefix;
   std::string_view closing;
+  std::string_view key;
+  char last;
 };
 
-constexpr std::array<FieldPattern, 8> kFields{{
-    {R"(keyword\":\".*?\")", R"(keyword":")", "\""},
-    {R"(suv\":.*?,)", R"(suv":)", ","},
-    {R"(shv\":.*?,)", R"(shv":)", ","},
-    {R"(\"clickRate\":.*?,)", R"("clickRate":)", ","},
-    {R"(tmClickRatio\":.*?,)", R"(tmClickRatio":)", ","},
-    {R"(onlineGoodsCnt\":.*?,)", R"(onlineGoodsCnt":)", ","},
-    {R"(\"p4pAmt\":.*?,)", R"("p4pAmt":)", ","},
-    {R"(payConvRate\":.*?,)", R"(payConvRate":)", ","},
+constexpr Field field(std::string_view prefix, std::string_view closing) {
+  std::string_view key = prefix.substr(0, prefix.find(':') + 1);
+  return {prefix, closing, key, key[key.size() - 3]};
+}
+
+constexpr std::array<Field, 8> kFields{{
+    field(R"(keyword":")", "\""),
+    field(R"(suv":)", ","),
+    field(R"(shv":)", ","),
+    field(R"("clickRate":)", ","),
+    field(R"(tmClickRatio":)", ","),
+    field(R"(onlineGoodsCnt":)", ","),
+    field(R"("p4pAmt":)", ","),
+    field(R"(payConvRate":)", ","),
 }};
 
 // The match with the first occurrences of the field's prefix and closing character removed.
-std::string field_text(std::string match, const FieldPattern& field) {
+std::string field_text(std::string match, const Field& field) {
   if (std::size_t at = match.find(field.prefix); at != std::string::npos)
     match.erase(at, field.prefix.size());
   if (std::size_t at = match.find(field.closing); at != std::string::npos)
@@ -82,7 +90,9 @@ std::vector<MarketRecord> read_market_records(const std::string& raw) {
   const std::string reply = to_valid_utf8(raw);
   const std::string_view text = reply;
   std::vector<std::size_t> starts;  // where each record begins: its "keyword"
-  for (std::size_t at = 0; (at = find_text(text, "keyword", at, true)) != std::string::npos; at += 7)
+  for (std::size_t at = 0;
+       starts.size() < kMaxMarketRecords && (at = find_text(text, "keyword", at, true)) != std::string::npos;
+       at += 7)
     starts.push_back(at);
   std::vector<MarketRecord> records(starts.size());
   if (records.empty()) return records;
@@ -100,16 +110,13 @@ std::vector<MarketRecord> read_market_records(const std::string& raw) {
     // Only the fields whose key ends in the letter before the quote can start here.
     const char last = ascii_lower(text[quote - 1]);
     for (std::size_t f = 0; f < kFields.size(); ++f) {
-      std::string_view named = kFields[f].prefix.substr(0, kFields[f].prefix.find('"', 1));
-      if (named.back() != last) continue;
-      // The pattern text up to and including its colon (the keyword's also wants a quote after it).
-      std::string_view prefix = kFields[f].prefix;
-      std::string_view key = prefix.substr(0, prefix.find(':') + 1);
+      if (kFields[f].last != last) continue;
+      const std::string_view key = kFields[f].key;
       std::size_t key_start = quote + 2 - key.size();
       if (quote + 2 < key.size() || key_start < state[f].cursor) continue;
       if (!ascii_iequals(text.substr(key_start, key.size()), key)) continue;
       std::size_t value = key_start + key.size();
-      if (prefix.size() > key.size()) {  // the keyword's opening quote
+      if (kFields[f].prefix.size() > key.size()) {  // the keyword's opening quote
         if (value >= text.size() || text[value] != '"') continue;
         ++value;
       }
@@ -127,7 +134,6 @@ std::vector<MarketRecord> read_market_records(const std::string& raw) {
       if (record.filled[f]) continue;  // the record's first match counts
       record.fields[f] = field_text(std::string(text.substr(key_start, close + 1 - key_start)), kFields[f]);
       record.filled[f] = true;
-      if (f == 0) record.has_keyword = true;
     }
   }
   return records;

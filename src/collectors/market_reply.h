@@ -22,12 +22,16 @@ MarketReplyKind classify_market_reply(const std::string& reply);
 struct MarketRecord {
   std::array<std::string, 8> fields;  // keyword, suv, shv, clickRate, tmClickRatio, onlineGoodsCnt,
                                       // p4pAmt, payConvRate
-  bool has_keyword = false;
-  std::array<bool, 8> filled{};  // the record had a match of this field
+  std::array<bool, 8> filled{};       // the record had a match of this field
+  bool has_keyword() const { return filled[0]; }
 };
 
-// The records of a reply: one per occurrence of "keyword" (letter case ignored), each field read
-// within its own record. Each field's pattern runs once over the reply.
+// The records read of one reply at most: a real reply has a few hundred, and a crafted one of tens of
+// megabytes made of "keyword" would otherwise cost gigabytes.
+constexpr std::size_t kMaxMarketRecords = 100000;
+
+// The records of a reply: one per occurrence of "keyword" (letter case ignored, kMaxMarketRecords at
+// most), each field read within its own record, in one pass over the reply.
 std::vector<MarketRecord> read_market_records(const std::string& reply);
 
 // The eleven cells of a market table row for a record, 编号 left empty: the related word, popularity,

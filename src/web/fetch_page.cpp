@@ -143,7 +143,6 @@ std::string fetch_page(FetchPageCall& call) {
   long timeout_ms = call.timeout_seconds > 0 ? call.timeout_seconds * 1000L : 30000L;
   request.connect_timeout_ms = timeout_ms;
   request.idle_timeout_ms = timeout_ms;
-  request.total_timeout_ms = 4 * timeout_ms;
   request.proxy = call.proxy;
   request.proxy_user = call.proxy_user;
   request.proxy_password = call.proxy_password;

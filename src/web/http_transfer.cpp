@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,6 @@
 #include <sstream>
 
 #include "base/text.h"
-#include "web/cookie_text.h"
 #include "web/transport_settings.h"
 #include "web/url_origin.h"
 
@@ -324,8 +324,8 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
   exchange.result = &result;
   exchange.idle_timeout_ms = request.idle_timeout_ms;
   exchange.max_body_bytes = request.max_body_bytes;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(request.total_timeout_ms);
+  const long total_ms = kDeadlinePhases * std::max(request.connect_timeout_ms, request.idle_timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(total_ms);
   Slist connect_to;
   TransferFailure configured = configure_handle(handle, request, exchange, transport_settings(), connect_to);
   if (configured != TransferFailure::none) return fail(configured);
@@ -337,7 +337,7 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
     TransferFailure set = set_hop_headers(handle, request, *hop, headers);
     if (set == TransferFailure::none) set = set_hop_request(handle, request, *hop);
     if (set != TransferFailure::none) return fail(set);
-    if (request.total_timeout_ms > 0) {
+    if (total_ms > 0) {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return fail(TransferFailure::no_response);

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "sessions/remote_notice.h"
 #include "gui_helpers.h"
+#include "sessions/remote_notice.h"
 #include "support/http_client.h"
 #include "support/sim_process.h"
 #include "web/transport_settings.h"

@@ -41,6 +41,13 @@ TEST(MarketReply, FieldsStayInTheirRecord) {
   EXPECT_EQ(market_row(records[2])[col::kPopularity], "1235");
 }
 
+// A crafted reply made of nothing but the record marker costs a bounded number of records.
+TEST(MarketReply, RecordsAreCapped) {
+  std::string reply;
+  for (std::size_t i = 0; i < kMaxMarketRecords + 5; ++i) reply += "keyword";
+  EXPECT_EQ(read_market_records(reply).size(), kMaxMarketRecords);
+}
+
 TEST(MarketReply, KindsOfAnswer) {
   struct Case {
     std::string reply;
@@ -107,7 +114,6 @@ std::vector<MarketRecord> records_by_patterns(const std::string& reply) {
         text.erase(at, fields[f][2].size());
       record.fields[f] = text;
       record.filled[f] = true;
-      if (f == 0) record.has_keyword = true;
     }
   }
   return records;
@@ -151,7 +157,7 @@ TEST(MarketReply, ReadsAsThePatternsDo) {
     ASSERT_EQ(found.size(), expected.size()) << reply;
     for (std::size_t r = 0; r < found.size(); ++r) {
       ASSERT_EQ(found[r].fields, expected[r].fields) << reply;
-      ASSERT_EQ(found[r].has_keyword, expected[r].has_keyword) << reply;
+      ASSERT_EQ(found[r].has_keyword(), expected[r].has_keyword()) << reply;
     }
   }
 }

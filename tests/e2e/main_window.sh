@@ -3,16 +3,7 @@
 # usage: main_window.sh YANZHOU YANZHOU_SIM SCREENSHOT ARTIFACTS_DIR
 set -euo pipefail
 program=$1 sim=$2 screenshot=$3 artifacts=$4
-mkdir -p "$artifacts"
-state=$(mktemp -d)
-trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$state"' EXIT
-
-"$sim" --http-port 0 --https-port 0 --state-dir "$state" > "$state/env" &
-sim_pid=$!
-for _ in $(seq 100); do grep -q '^YANZHOU_CA_FILE=' "$state/env" 2>/dev/null && break; sleep 0.1; done
-set -a; . "$state/env"; set +a
-if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # WebEngine refuses root otherwise
-unset QT_QPA_PLATFORM
+. "$(dirname "$0")/start_sim.sh"
 
 shot="$artifacts/main_window.png"
 rm -f "$shot"

@@ -13,6 +13,7 @@ inline constexpr Control kExportButton{"地域导出按钮"};
 inline constexpr Control kMergeData{"选择框2"};
 inline constexpr Control kTable{"地域列表框"};
 
-inline constexpr Control kAll[] = {kKeywords, kStartButton, kPeriod, kDelay, kExportButton, kMergeData, kTable};
+inline constexpr Control kAll[] = {kKeywords,     kStartButton, kPeriod, kDelay,
+                                   kExportButton, kMergeData,   kTable};
 
 }  // namespace yanzhou::controls::area

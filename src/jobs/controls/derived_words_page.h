@@ -15,7 +15,7 @@ inline constexpr Control kScreenButton{"按钮36"};
 inline constexpr Control kDedupeButton{"按钮35"};
 inline constexpr Control kTable{"直通车衍生词列表"};
 
-inline constexpr Control kAll[] = {kKeywords,  kStartButton,  kPeriod,       kDelay, kExportButton,
+inline constexpr Control kAll[] = {kKeywords, kStartButton,  kPeriod,       kDelay, kExportButton,
                                    kWordList, kScreenButton, kDedupeButton, kTable};
 
 }  // namespace yanzhou::controls::derived

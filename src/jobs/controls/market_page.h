@@ -29,11 +29,27 @@ inline constexpr Control kDeleteWords{"编辑框8"};
 inline constexpr Control kTickByListButton{"勾选词表"};
 inline constexpr Control kHidePanelLabel{"透明标签9"};
 
-inline constexpr Control kAll[] = {kPages,          kKeywords,       kSearchButton,     kSingleWordsOnly,
-                                   kDelay,          kPeriod,         kDevice,           kScreeningPictureButton,
-                                   kExportButton,   kTable,          kLoginButton,      kScreeningPanel,
-                                   kScreenButton,   kLowestRate,     kLowestPopularity, kLowestPrice,
-                                   kHighestPrice,   kShortest,       kLongest,          kDeleteWords,
-                                   kTickByListButton, kHidePanelLabel};
+inline constexpr Control kAll[] = {kPages,
+                                   kKeywords,
+                                   kSearchButton,
+                                   kSingleWordsOnly,
+                                   kDelay,
+                                   kPeriod,
+                                   kDevice,
+                                   kScreeningPictureButton,
+                                   kExportButton,
+                                   kTable,
+                                   kLoginButton,
+                                   kScreeningPanel,
+                                   kScreenButton,
+                                   kLowestRate,
+                                   kLowestPopularity,
+                                   kLowestPrice,
+                                   kHighestPrice,
+                                   kShortest,
+                                   kLongest,
+                                   kDeleteWords,
+                                   kTickByListButton,
+                                   kHidePanelLabel};
 
 }  // namespace yanzhou::controls::market

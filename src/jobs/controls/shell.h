@@ -20,9 +20,19 @@ inline constexpr Control kContactPicture{"图片框3"};
 inline constexpr Control kContactCaption{"透明标签17"};
 inline constexpr Control kWelcomeBrowser{"超文本浏览框2"};
 
-inline constexpr Control kAll[] = {kPages,        kStatusLabel,     kKeywordsBanner,    kAdPlatformBanner,
-                                   kCalculatorBanner, kVideoBanner,  kRecordsBanner,     kNavigationBanner,
-                                   kVideoCaption, kRecordsCaption,  kNavigationCaption, kContactPicture,
-                                   kContactCaption, kWelcomeBrowser};
+inline constexpr Control kAll[] = {kPages,
+                                   kStatusLabel,
+                                   kKeywordsBanner,
+                                   kAdPlatformBanner,
+                                   kCalculatorBanner,
+                                   kVideoBanner,
+                                   kRecordsBanner,
+                                   kNavigationBanner,
+                                   kVideoCaption,
+                                   kRecordsCaption,
+                                   kNavigationCaption,
+                                   kContactPicture,
+                                   kContactCaption,
+                                   kWelcomeBrowser};
 
 }  // namespace yanzhou::controls::shell
