@@ -71,13 +71,14 @@ std::vector<std::string> related_words(const std::string& keyword, std::size_t c
 }
 
 std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
-                         std::size_t padding_bytes) {
+                         std::size_t padding_bytes, bool keyword_left_out) {
   std::string out = "{\"code\":0,\"data\":[";
-  std::vector<std::string> words = related_words(query.keyword, count);
+  std::vector<std::string> words = related_words(query.keyword, count + (keyword_left_out && count ? 1 : 0));
+  if (keyword_left_out && !words.empty()) words.erase(words.begin());
   out.reserve(words.size() * 190 + padding_bytes + 64);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i) out += ',';
-    append_record(out, words[i], query, i == 0, seed);
+    append_record(out, words[i], query, i == 0 && !keyword_left_out, seed);
   }
   out += "],\"message\":\"操作成功\",\"hasError\":false";
   if (padding_bytes) out += ",\"padding\":\"" + std::string(padding_bytes, 'x') + "\"";

@@ -20,9 +20,10 @@ std::vector<std::string> related_words(const std::string& keyword, std::size_t c
 
 // The reply of /searchword/relatedWord.json: UTF-8 JSON whose records carry keyword, suv, shv, clickRate,
 // tmClickRatio, onlineGoodsCnt, p4pAmt and payConvRate, in that order. `padding_bytes` more bytes of
-// filler after the records make a reply as large as a test needs.
+// filler after the records make a reply as large as a test needs. The keyword is the first related word
+// unless `keyword_left_out` (as the service answers for a word it knows only as part of others).
 std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
-                         std::size_t padding_bytes = 0);
+                         std::size_t padding_bytes = 0, bool keyword_left_out = false);
 
 // The reply without a valid session: no record key at all.
 std::string market_error_reply();

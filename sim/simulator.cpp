@@ -95,6 +95,7 @@ void Simulator::reset() {
   notices_ = {{"notice", Notice{}}, {"notice2", Notice{}}};
   record_counts_.clear();
   default_record_count_ = 20;
+  keywords_left_out_.clear();
   session_lifetime_ = std::chrono::seconds(7200);
   counts_.clear();
   log_.clear();
@@ -338,6 +339,8 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
       }
     }
     default_record_count_ = config.value("default_record_count", default_record_count_);
+    if (config.contains("keywords_left_out"))
+      keywords_left_out_ = config.at("keywords_left_out").get<std::set<std::string>>();
     if (config.contains("session_lifetime_seconds"))
       session_lifetime_ = std::chrono::seconds(config.at("session_lifetime_seconds").get<long>());
     if (config.value("expire_sessions_now", false)) {
@@ -436,6 +439,7 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
   MarketQuery query{params.get("keyword"), params.get("dateRange"), params.get("dateType"),
                     params.get("device")};
   std::size_t count;
+  bool left_out = false;
   {
     std::lock_guard lock(mutex_);
     const Session* session = expired ? nullptr : session_for(request, "advisor", "cookie2");
@@ -446,6 +450,7 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
     }
     auto it = record_counts_.find(query.keyword);
     count = it != record_counts_.end() ? it->second : default_record_count_;
+    left_out = keywords_left_out_.contains(query.keyword);
   }
   bool valid =
       query.date_range.find('|') != std::string::npos &&
@@ -457,7 +462,7 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
     return;
   }
   if (query.keyword.empty()) count = 0;
-  response.set_content(market_reply(query, count, options_.seed, padding), kJson);
+  response.set_content(market_reply(query, count, options_.seed, padding, left_out), kJson);
 }
 
 void Simulator::serve_ad(const httplib::Request& request, httplib::Response& response, bool expired,

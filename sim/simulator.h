@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -84,6 +85,7 @@ class Simulator {
   std::map<std::string, Notice> notices_;  // by role: "notice", "notice2"
   std::map<std::string, std::size_t> record_counts_;
   std::size_t default_record_count_ = 20;
+  std::set<std::string> keywords_left_out_;  // whose related words leave the keyword out
   std::chrono::seconds session_lifetime_{7200};
   std::map<std::string, std::uint64_t> counts_;
   std::deque<LoggedRequest> log_;

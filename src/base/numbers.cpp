@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -27,6 +28,10 @@ bool full_width_ascii_at(std::string_view text, std::size_t pos, char& ascii) {
   ascii = static_cast<char>(code - 0xFF00 + 0x20);
   return true;
 }
+
+// The powers of ten up to 1e22 are exact doubles (as pow gives them, at a fraction of its cost).
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool is_number_char(char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
@@ -62,10 +67,15 @@ std::size_t scan_decimal(std::string_view s, bool with_fraction) {
 }
 
 // The leading run of characters that can belong to a number, folded to ASCII, leading blanks skipped.
-std::string number_prefix(std::string_view text) {
+// Most figures are plain ASCII: their run is a piece of the text itself and `out` stays untouched; only
+// a run that goes on in full-width forms is copied into `out`.
+std::string_view number_prefix(std::string_view text, std::string& out) {
   text = trim_blanks_left(text);
-  std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
+  std::size_t ascii = 0;
+  while (ascii < text.size() && is_number_char(text[ascii])) ++ascii;
+  if (ascii == text.size() || static_cast<unsigned char>(text[ascii]) != 0xEF) return text.substr(0, ascii);
+  out.assign(text.substr(0, ascii));
+  for (std::size_t pos = ascii; pos < text.size();) {
     char c = text[pos];
     if (is_number_char(c)) {
       out.push_back(c);
@@ -121,15 +131,80 @@ long long decimal_magnitude(std::string_view number) {
   return exponent - static_cast<long long>(zeros == std::string_view::npos ? fraction.size() : zeros);
 }
 
+// A decimal without exponent of at most 15 digits (most figures): its digits are an exact whole number M
+// and its f fraction digits make it M ÷ 10^f, both exact doubles, so one division gives the correctly
+// rounded value, as from_chars would. False for any other form.
+bool read_short_decimal(std::string_view number, double& value) {
+  bool negative = !number.empty() && number[0] == '-';
+  if (!number.empty() && (number[0] == '-' || number[0] == '+')) number.remove_prefix(1);
+  std::uint64_t digits = 0;
+  int count = 0, fraction = -1;
+  for (char c : number) {
+    if (c == '.' && fraction < 0) {
+      fraction = 0;
+      continue;
+    }
+    if (!is_digit(c) || ++count > 15) return false;
+    digits = digits * 10 + static_cast<unsigned>(c - '0');
+    if (fraction >= 0) ++fraction;
+  }
+  if (count == 0) return false;
+  value = static_cast<double>(digits) / kPowersOfTen[std::max(fraction, 0)];
+  if (negative) value = -value;
+  return true;
+}
+
+// %.13g of a value from 1e-4 to 1e13 that is not whole, when it is certain without the exact expansion:
+// the value scaled to 13 digits is rounded to a whole number; the scaling's rounding error is below
+// 0.002, so unless the scaled value lies within 0.01 of a half the rounding is the one printf makes of
+// the exact value. False when unsure (or out of range), for the general conversion to decide.
+bool write_thirteen_digits(double value, std::string& text) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-4 && magnitude < 1e13)) return false;
+  static constexpr double kFrom[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,
+                                     1e5,  1e6,  1e7,  1e8, 1e9, 1e10, 1e11, 1e12};
+  int exponent = -4;  // of the leading digit (a value next to a bound may get its neighbour: see below)
+  while (exponent < 12 && magnitude >= kFrom[exponent + 4]) ++exponent;
+  const int decimals = 12 - exponent;  // from 0 to 16
+  const double scaled = magnitude * kPowersOfTen[decimals];
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 0.01) return false;
+  const auto digits = static_cast<std::uint64_t>(fraction > 0.5 ? whole + 1 : whole);
+  // Thirteen digits, or the exponent was not the value's (or it rounded up to a new leading digit).
+  if (digits < 1'000'000'000'000ULL || digits >= 10'000'000'000'000ULL) return false;
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, digits).ptr;
+  const int whole_digits = 13 - decimals;
+  if (value < 0) text += '-';
+  if (whole_digits > 0) {
+    text.append(buffer, static_cast<std::size_t>(whole_digits));
+  } else {
+    text += "0";
+  }
+  std::string_view fraction_digits(buffer + std::max(whole_digits, 0), end);
+  std::size_t zeros = static_cast<std::size_t>(std::max(-whole_digits, 0));
+  while (!fraction_digits.empty() && fraction_digits.back() == '0') fraction_digits.remove_suffix(1);
+  if (!fraction_digits.empty()) {
+    text += '.';
+    text.append(zeros, '0');
+    text += fraction_digits;
+  }
+  return true;
+}
+
 }  // namespace
 
 double read_number(std::string_view text) {
-  std::string prefix = number_prefix(text);
+  double value = 0;
+  if (read_short_decimal(text, value)) return value;  // a text that is a short decimal and nothing else
+  std::string folded;
+  std::string_view prefix = number_prefix(text, folded);
   std::size_t n = scan_decimal(prefix, true);
   if (n == 0) return 0;
+  if (read_short_decimal(prefix.substr(0, n), value)) return value;
   const char* first = prefix.data();
   if (*first == '+') ++first;  // from_chars takes no plus sign
-  double value = 0;
   auto [end, ec] = std::from_chars(first, prefix.data() + n, value);
   if (ec == std::errc::result_out_of_range) {
     if (decimal_magnitude(std::string_view(first, prefix.data() + n - first)) < 0) return 0;  // underflow
@@ -140,7 +215,8 @@ double read_number(std::string_view text) {
 }
 
 std::int64_t read_whole_number(std::string_view text) {
-  std::string prefix = number_prefix(text);
+  std::string folded;
+  std::string_view prefix = number_prefix(text, folded);
   std::size_t n = scan_decimal(prefix, false);
   if (n == 0) return 0;
   const char* first = prefix.data();
@@ -159,6 +235,7 @@ std::string format_real(double value) {
   // through std::to_chars, which gives printf's text for the same conversion, several times faster.
   if (std::fabs(value) < 1e13 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
     return std::to_string(static_cast<std::int64_t>(value));
+  if (std::string text; write_thirteen_digits(value, text)) return text;
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
   return std::string(buffer, end);
@@ -169,7 +246,7 @@ std::string format_whole(std::int64_t value) {
 }
 
 double round_to(double value, int decimals) {
-  double scale = std::pow(10.0, decimals);
+  double scale = decimals >= 0 && decimals <= 22 ? kPowersOfTen[decimals] : std::pow(10.0, decimals);
   double scaled = std::fabs(value) * scale + 1e-12;
   double whole = std::floor(scaled);
   if (scaled - whole >= 0.5) whole += 1;

@@ -1,6 +1,8 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace yanzhou {
 
@@ -59,8 +61,9 @@ std::string ascii_uppercase(std::string_view text) {
 }
 
 bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  if (a.size() != b.size()) return false;
+  return a == b || std::equal(a.begin(), a.end(), b.begin(),
+                              [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 bool ascii_istarts_with(std::string_view text, std::string_view prefix) {
@@ -71,9 +74,34 @@ std::size_t find_text(std::string_view text, std::string_view needle, std::size_
   if (from > text.size()) return std::string_view::npos;
   if (!ignore_case) return text.find(needle, from);
   if (needle.empty()) return from;
-  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), needle.begin(),
-                        needle.end(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+  // A letter and its capital differ in bit 0x20 alone, so one OR finds both forms of the first letter.
+  const char first = ascii_lower(needle[0]);
+  const char fold = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  const std::string_view rest = needle.substr(1);
+  const std::size_t last = text.size() - std::min(text.size(), needle.size() - 1);  // no start at or past it
+  std::size_t at = from;
+  while (at < last) {
+    // A block of 8 without a candidate is passed over whole: folded and compared with the first letter
+    // in every byte at once, a zero byte marking a candidate.
+    const std::size_t end = std::min(at + 8, last);
+    if (end - at == 8) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      std::uint64_t block;
+      std::memcpy(&block, text.data() + at, 8);
+      const std::uint64_t x =
+          (block | kOnes * static_cast<unsigned char>(fold)) ^ (kOnes * static_cast<unsigned char>(first));
+      if (((x - kOnes) & ~x & (kOnes << 7)) == 0) {
+        at = end;
+        continue;
+      }
+    }
+    for (; at < end; ++at) {
+      if (static_cast<char>(text[at] | fold) == first &&
+          ascii_iequals(text.substr(at + 1, rest.size()), rest))
+        return at;
+    }
+  }
+  return std::string_view::npos;
 }
 
 std::vector<std::string_view> split_pieces(std::string_view text, std::string_view separator) {

@@ -1,6 +1,7 @@
 #include "collectors/market_reply.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -38,6 +39,14 @@ constexpr std::array<Field, 8> kFields{{
     field(R"(payConvRate":)", ","),
 }};
 
+// For each byte, the fields whose key ends in it (bit f for field f).
+constexpr std::array<unsigned char, 256> kFieldsEndingIn = [] {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t f = 0; f < kFields.size(); ++f)
+    table[static_cast<unsigned char>(kFields[f].last)] |= static_cast<unsigned char>(1u << f);
+  return table;
+}();
+
 // The match with the first occurrences of the field's prefix and closing character removed.
 std::string field_text(std::string match, const Field& field) {
   if (std::size_t at = match.find(field.prefix); at != std::string::npos)
@@ -54,6 +63,22 @@ std::string rounded(std::string_view text) {
 std::string percent(std::string_view text) {
   return format_real(read_number(text) * 100) + "%";
 }
+
+// The next line break at or after a position that never moves back: each of "\r" and "\n" is searched
+// again only once the position passed it, so a whole reply costs two passes at most.
+class NextLineBreak {
+ public:
+  explicit NextLineBreak(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
+  std::size_t from(std::size_t at) {
+    if (cr_ < at) cr_ = text_.find('\r', at);
+    if (lf_ < at) lf_ = text_.find('\n', at);
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t cr_, lf_;
+};
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> needles) {
   for (std::string_view needle : needles) {
@@ -84,11 +109,10 @@ MarketReplyKind classify_market_reply(const std::string& reply) {
 // The reply is read in one pass instead of eight pattern searches, with the patterns' own rules: a field
 // "KEY\":…CLOSE" starts at an occurrence of its key (letter case ignored) followed by its colon (and, for
 // the keyword, a quote), runs lazily to the first closing character after it unless a line break comes
-// first, and the matches of one field never overlap (each search goes on behind the last match). Every
-// key ends in "\":", so the candidates are the places where a quote meets a colon.
+// first, and the matches of one field never overlap (each search goes on behind the last match).
 std::vector<MarketRecord> read_market_records(const std::string& raw) {
-  const std::string reply = to_valid_utf8(raw);
-  const std::string_view text = reply;
+  std::string repaired;
+  const std::string_view text = is_valid_utf8(raw) ? std::string_view(raw) : (repaired = to_valid_utf8(raw));
   std::vector<std::size_t> starts;  // where each record begins: its "keyword"
   for (std::size_t at = 0;
        starts.size() < kMaxMarketRecords && (at = find_text(text, "keyword", at, true)) != std::string::npos;
@@ -103,14 +127,16 @@ std::vector<MarketRecord> read_market_records(const std::string& raw) {
     std::size_t close = 0;   // the next closing character found so far (npos: none further on)
   };
   std::array<FieldState, kFields.size()> state{};
-  std::size_t line_break = 0;
-  for (std::size_t quote = text.find("\":"); quote != std::string_view::npos;
-       quote = text.find("\":", quote + 1)) {
-    if (quote == 0) continue;
+  NextLineBreak line_break(text);
+  // Every key ends in "\":, so the candidates are the colons behind a quote (fewer colons than quotes).
+  for (std::size_t colon = text.find(':', 1); colon != std::string_view::npos;
+       colon = text.find(':', colon + 1)) {
+    if (text[colon - 1] != '"' || colon < 2) continue;
+    const std::size_t quote = colon - 1;
     // Only the fields whose key ends in the letter before the quote can start here.
-    const char last = ascii_lower(text[quote - 1]);
-    for (std::size_t f = 0; f < kFields.size(); ++f) {
-      if (kFields[f].last != last) continue;
+    for (unsigned candidates = kFieldsEndingIn[static_cast<unsigned char>(ascii_lower(text[quote - 1]))];
+         candidates != 0; candidates &= candidates - 1) {
+      const auto f = static_cast<std::size_t>(std::countr_zero(candidates));
       const std::string_view key = kFields[f].key;
       std::size_t key_start = quote + 2 - key.size();
       if (quote + 2 < key.size() || key_start < state[f].cursor) continue;
@@ -124,15 +150,18 @@ std::vector<MarketRecord> read_market_records(const std::string& raw) {
       // goes on where the last one ended and the whole pass stays linear.
       FieldState& field = state[f];
       if (field.close < value) field.close = text.find(kFields[f].closing, value);
-      if (line_break < value) line_break = text.find_first_of("\r\n", value);
       std::size_t close = field.close;
-      if (close == std::string_view::npos || line_break < close) continue;  // "." stops at a line break
+      if (close == std::string_view::npos || line_break.from(value) < close) continue;  // "." stops there
       field.cursor = close + 1;
       while (field.record + 1 < starts.size() && starts[field.record + 1] <= key_start) ++field.record;
       if (starts[field.record] > key_start) continue;  // before the first record
       MarketRecord& record = records[field.record];
       if (record.filled[f]) continue;  // the record's first match counts
-      record.fields[f] = field_text(std::string(text.substr(key_start, close + 1 - key_start)), kFields[f]);
+      // With the prefix written as the pattern writes it, the text is all between it and the closing.
+      record.fields[f] =
+          text.substr(key_start).starts_with(kFields[f].prefix)
+              ? std::string(text.substr(value, close - value))
+              : field_text(std::string(text.substr(key_start, close + 1 - key_start)), kFields[f]);
       record.filled[f] = true;
     }
   }

@@ -28,6 +28,7 @@
 #include "app/result_table_view.h"
 #include "app/window_layout.h"
 #include "gui_helpers.h"
+#include "gui_menus.h"
 #include "jobs/controls/ad_pages.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
@@ -40,6 +41,7 @@
 #include "jobs/window_port_rules.h"
 #include "sessions/advisor_session.h"
 #include "support/http_client.h"
+#include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/table_catalog.h"
 #include "web/memory_cookie_store.h"
@@ -348,6 +350,39 @@ TEST(MarketPage, SearchFillsTheTableThroughTheWidgets) {
     }));
     EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), "连衣裙");
     EXPECT_EQ(view->model()->data(view->model()->index(20, 0)).toString(), "21");
+  }
+  set_transport_settings({});
+}
+
+// A slow run paused, continued and stopped through the table's menu, as the seller does.
+TEST(MarketPage, PauseContinueAndStopThroughTheMenu) {
+  SimProcess sim;
+  SimClient(sim).configure(
+      {{"default_record_count", 2}, {"faults", {{{"kind", "delay"}, {"delay_ms", 200}, {"count", 100}}}}});
+  set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
+  {
+    TestWindow window(sim.variable("YANZHOU_ADVISOR_HOST"), sim.variable("YANZHOU_MARKET_HOST"));
+    MemoryCookieStore& cookies = log_in_on_simulator(sim, window);
+    window->show();
+    ASSERT_TRUE(confirm_advisor_login(window->model(), cookies, window->sessions(), window->config()));
+    window->findChild<QPlainTextEdit*>("编辑框2")->setPlainText("甲\n乙\n丙\n丁\n戊\n己\n庚\n辛");
+    QTest::mouseClick(window->findChild<QPushButton*>("行情搜索按钮"), Qt::LeftButton);
+    ResultTableView* view = window->table_view("市场行情列表框");
+    auto* status = window->findChild<QLabel*>("提示标签");
+    ASSERT_TRUE(wait_until([&] { return view->model()->rowCount() > 0; }));
+
+    choose(view, {"执行操作", "暂停"});
+    ASSERT_TRUE(wait_until([&] { return status->text() == "已经暂停获取"; }));
+    const int rows = view->table().row_count();
+    QTest::qWait(600);  // three requests' time: nothing comes while paused
+    EXPECT_EQ(view->table().row_count(), rows);
+
+    choose(view, {"执行操作", "继续"});
+    ASSERT_TRUE(wait_until([&] { return view->table().row_count() > rows; }));
+    choose(view, {"执行操作", "停止"});
+    ASSERT_TRUE(wait_until([&] { return !window->jobs().running(JobKind::market); }));
+    EXPECT_EQ(status->text(), "关键词已经处理完毕");
+    EXPECT_LT(view->table().row_count(), 16);  // eight keywords of two words each were not all asked
   }
   set_transport_settings({});
 }

@@ -18,6 +18,7 @@
 #include "app/result_table_view.h"
 #include "app/table_actions.h"
 #include "gui_helpers.h"
+#include "gui_menus.h"
 #include "tables/column_sort.h"
 
 namespace yanzhou::testing {
@@ -51,37 +52,6 @@ void click_check_box(ResultTableView* view, int row) {
   option.features |= QStyleOptionViewItem::HasCheckIndicator;
   QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
-}
-
-// Opens the table's context menu by a right click and chooses an item by its path.
-void choose(ResultTableView* view, const QStringList& path) {
-  QPoint inside(10, 10);  // near the corner: the menu fits on the screen where it is asked for
-  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, view->viewport()->mapToGlobal(inside));
-  QApplication::sendEvent(view->viewport(), &event);
-  QMenu* menu = nullptr;
-  ASSERT_TRUE(wait_until([&] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* candidate = qobject_cast<QMenu*>(top); candidate && candidate->isVisible()) menu = candidate;
-    }
-    return menu != nullptr;
-  }));
-  EXPECT_EQ(menu->pos(), view->viewport()->mapToGlobal(inside) + QPoint(3, 3));
-  for (int level = 0; level < path.size(); ++level) {
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == path[level]) chosen = action;
-    }
-    ASSERT_NE(chosen, nullptr) << path[level].toStdString();
-    if (level + 1 < path.size()) {
-      menu = chosen->menu();
-      ASSERT_NE(menu, nullptr);
-    } else {
-      chosen->trigger();
-    }
-  }
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (qobject_cast<QMenu*>(top)) top->close();
-  }
 }
 
 TEST(TableView, HeaderClicksSortBothWaysAndKeepSelectionAndTicks) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include <cmath>
 
@@ -120,11 +122,45 @@ TEST(Numbers, FormatRealIsPercent13g) {
     values.push_back(i % 3 == 0   ? value
                      : i % 3 == 1 ? static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0
                                   : static_cast<double>(static_cast<std::int64_t>(bits) >> (bits % 64)));
+    // Figures as replies carry them (a few to 17 digits, 1e-6 to 1e14), and products of them.
+    const double scaled =
+        static_cast<double>(bits >> (11 + bits % 50)) / std::pow(10.0, static_cast<int>(bits % 21));
+    values.push_back(scaled);
+    values.push_back(scaled * 100);
+    values.push_back(scaled * 0.01);
   }
   for (double value : values) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.13g", value);
     ASSERT_EQ(format_real(value), expected) << expected;
+  }
+}
+
+// Short decimals are read by a quicker path; every reading equals strtod's correctly rounded value.
+TEST(Numbers, ReadNumberIsCorrectlyRounded) {
+  std::mt19937_64 random(7);
+  std::vector<std::string> texts = {"0.1",
+                                    "-0.0",
+                                    "+2.675",
+                                    "999999999999999",
+                                    "9999999999999999",
+                                    "0.000000000000001",
+                                    "123456789.123456",
+                                    "1234567890.123456",
+                                    "5.",
+                                    ".5",
+                                    "-.25e1",
+                                    "1e22",
+                                    "0.3e-5"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(random() >> (random() % 60));
+    std::size_t point = random() % (digits.size() + 1);
+    texts.push_back((i % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+  }
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double read = read_number(text);
+    ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace yanzhou {
 namespace {
 
@@ -21,6 +23,26 @@ TEST(Text, FoldsAsciiLettersOnly) {
   EXPECT_EQ(find_text("xxKEYword", "keyword", 0, true), 2u);
   EXPECT_EQ(find_text("xxKEYword", "keyword", 0, false), std::string_view::npos);
   EXPECT_EQ(find_text("abc", "c", 5, true), std::string_view::npos);
+}
+
+// The search passes over blocks of bytes at once; every start and end of a text, letter or not, and
+// bytes that differ from the letters in bit 0x20 alone ("K" | 0x20 is "k", "+" | 0x20 is "+") must agree
+// with a byte-by-byte search.
+TEST(Text, FindsTextIgnoringCaseAcrossBlocks) {
+  std::mt19937 random(5);
+  const std::string alphabet = "kKeyEY+KwW\x8b\xcb{[";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::string needle = i % 2 ? "key" : "+k";
+    const std::size_t from = random() % (text.size() + 2);
+    std::size_t expected = std::string_view::npos;
+    for (std::size_t at = from; at + needle.size() <= text.size() && expected == std::string_view::npos;
+         ++at) {
+      if (ascii_iequals(std::string_view(text).substr(at, needle.size()), needle)) expected = at;
+    }
+    ASSERT_EQ(find_text(text, needle, from, true), expected) << text << " from " << from;
+  }
 }
 
 TEST(Text, SplitsLinesAtCrLf) {

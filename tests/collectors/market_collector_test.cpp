@@ -15,7 +15,7 @@
 #include "sessions/service_config.h"
 #include "sessions/session_texts.h"
 #include "sim/market_data.h"
-#include "sim/sim_client.h"
+#include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/columns/market.h"
 #include "web/memory_cookie_store.h"
@@ -210,13 +210,22 @@ TEST_F(MarketCollectorTest, SkipsWordsAlreadyInTheTable) {
   EXPECT_EQ(table.cell_text(4, col::kNumber), "1");
 }
 
+// Each keyword's own row: its record when the related words hold it, else a row of the keyword with
+// popularity 0 and nothing else; none for a keyword without records. Words already in the table count
+// again (no duplicate check in this mode).
 TEST_F(MarketCollectorTest, SingleWordMode) {
-  client_->configure({{"record_counts", {{"连衣裙", 5}, {"无货", 0}}}});
+  client_->configure(
+      {{"record_counts", {{"连衣裙", 5}, {"无货", 0}, {"毛衣", 4}}}, {"keywords_left_out", {"毛衣"}}});
   window_.set_checked(page::kSingleWordsOnly, true);
-  run("连衣裙\r\n无货");
-  EXPECT_EQ(column(col::kKeyword), std::vector<std::string>{"连衣裙"});  // a keyword without records: no row
-  EXPECT_EQ(column(col::kNumber), std::vector<std::string>{"1"});
-  EXPECT_NE(window_.table(page::kTable).cell_text(0, col::kPopularity), "");
+  run("连衣裙\r\n无货\r\n 毛衣 \r\n连衣裙");
+  EXPECT_EQ(column(col::kKeyword), (std::vector<std::string>{"连衣裙", "毛衣", "连衣裙"}));
+  EXPECT_EQ(column(col::kNumber), (std::vector<std::string>{"1", "2", "3"}));
+  ResultTable& table = window_.table(page::kTable);
+  EXPECT_NE(table.cell_text(0, col::kPopularity), "");
+  EXPECT_NE(table.cell_text(0, col::kClickRate), "");
+  EXPECT_EQ(table.cell_text(1, col::kPopularity), "0");
+  for (int c = col::kHeat; c <= col::kDealCost; ++c) EXPECT_EQ(table.cell_text(1, c), "") << c;
+  EXPECT_EQ(market_requests().size(), 4u);
 }
 
 TEST_F(MarketCollectorTest, PauseContinueAndStop) {

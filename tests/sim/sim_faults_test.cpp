@@ -1,7 +1,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace yanzhou::testing {
 namespace {

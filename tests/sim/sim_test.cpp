@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "sim_client.h"
+#include "support/sim_client.h"
 
 namespace yanzhou::testing {
 namespace {
