@@ -34,6 +34,7 @@ Fault fault_from_json(const nlohmann::json& entry) {
   if (!known) throw std::invalid_argument("unknown fault kind \"" + kind + "\"");
   fault.endpoint = entry.value("endpoint", "*");
   fault.remaining = entry.value("count", 1);
+  fault.skip = entry.value("skip", 0);
   fault.probability = entry.value("probability", 0.0);
   if (fault.probability > 0 && !entry.contains("count")) fault.remaining = -1;
   fault.delay_ms = entry.value("delay_ms", fault.kind == FaultKind::slow_body ? 20 : 1000);
@@ -64,6 +65,10 @@ std::optional<Fault> FaultPlan::take(const std::string& path) {
   std::lock_guard lock(mutex_);
   for (Fault& fault : faults_) {
     if (fault.remaining == 0 || (fault.endpoint != "*" && fault.endpoint != path)) continue;
+    if (fault.skip > 0) {
+      --fault.skip;
+      continue;
+    }
     if (fault.probability > 0 && random_.unit() >= fault.probability) continue;
     if (fault.remaining > 0) --fault.remaining;
     return fault;

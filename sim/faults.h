@@ -31,6 +31,7 @@ enum class FaultKind {
 struct Fault {
   FaultKind kind = FaultKind::delay;
   std::string endpoint = "*";  // a path such as "/searchword/relatedWord.json", or "*" for all
+  int skip = 0;                // matching requests let through before the first hit
   int remaining = 1;           // requests still to hit; -1 for no limit
   double probability = 0;      // when above 0: each matching request is hit with this chance
   int delay_ms = 1000;

@@ -96,6 +96,9 @@ void Simulator::reset() {
   record_counts_.clear();
   default_record_count_ = 20;
   keywords_left_out_.clear();
+  report_overrides_.clear();
+  user_info_token_last_ = false;
+  report_cookies_ = false;
   session_lifetime_ = std::chrono::seconds(7200);
   counts_.clear();
   log_.clear();
@@ -339,6 +342,10 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
       }
     }
     default_record_count_ = config.value("default_record_count", default_record_count_);
+    if (config.contains("report_overrides"))
+      report_overrides_ = config.at("report_overrides").get<std::map<std::string, std::string>>();
+    user_info_token_last_ = config.value("user_info_token_last", user_info_token_last_);
+    report_cookies_ = config.value("report_cookies", report_cookies_);
     if (config.contains("keywords_left_out"))
       keywords_left_out_ = config.at("keywords_left_out").get<std::set<std::string>>();
     if (config.contains("session_lifetime_seconds"))
@@ -483,8 +490,11 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
     return;
   }
   if (request.path == "/bpenv/getLoginUserInfo.htm") {
-    response.set_content(session ? login_user_info_json(session->nick, session->token) : ad_expired_json(),
-                         kJson);
+    std::string info = session ? login_user_info_json(session->nick, session->token) : ad_expired_json();
+    if (session && user_info_token_last_)
+      info = "{\"code\":\"200\",\"result\":{\"nickName\":\"" + session->nick + "\",\"token\":\"" +
+             session->token + "\"},\"success\":true}";
+    response.set_content(info, kJson);
     return;
   }
   const bool report = request.path == "/report/getRelatedBidwordList.htm" ||
@@ -525,6 +535,11 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
                                     type == "1" ? 1 : 2, options_.seed);
   } else {
     json = area_perspective_json(bidword, params.get("startDate"), params.get("endDate"), options_.seed);
+  }
+  if (auto it = report_overrides_.find(request.path); it != report_overrides_.end()) json = it->second;
+  if (report_cookies_) {
+    response.set_header(
+        "Set-Cookie", "subway_seq=" + std::to_string(++report_sequence_) + "; Domain=" + domain + "; Path=/");
   }
   response.set_content(pad_reply(percent_encode(json), padding, true), kJson);
 }

@@ -85,7 +85,11 @@ class Simulator {
   std::map<std::string, Notice> notices_;  // by role: "notice", "notice2"
   std::map<std::string, std::size_t> record_counts_;
   std::size_t default_record_count_ = 20;
-  std::set<std::string> keywords_left_out_;  // whose related words leave the keyword out
+  std::set<std::string> keywords_left_out_;
+  std::map<std::string, std::string> report_overrides_;  // report path → the JSON it answers instead
+  bool user_info_token_last_ = false;                    // the token the last key of the user info
+  bool report_cookies_ = false;                          // every report sets a cookie "subway_seq"
+  long report_sequence_ = 0;                             // whose related words leave the keyword out
   std::chrono::seconds session_lifetime_{7200};
   std::map<std::string, std::uint64_t> counts_;
   std::deque<LoggedRequest> log_;

@@ -11,18 +11,26 @@
 #include "app/browser_profile.h"
 #include "app/browser_setup.h"
 #include "app/login_window.h"
+#include "app/responsive_call.h"
 #include "app/result_table_view.h"
 #include "app/screening_panel.h"
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "collectors/area_collector.h"
 #include "collectors/market_collector.h"
+#include "collectors/network_collector.h"
+#include "collectors/related_word_collector.h"
+#include "jobs/controls/ad_pages.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
+#include "sessions/ad_session.h"
 #include "tables/columns/keyword_query.h"
 #include "tables/table_catalog.h"
 
@@ -86,7 +94,7 @@ QWidget* MainWindow::make_special(const ControlLayout& layout, QWidget* parent) 
                         ? QUrl("qrc:/welcome.html")
                         : QUrl(QString::fromStdString(options_.config.welcome_url)));
   } else {
-    browser->setUrl(QUrl("https://" + QString::fromStdString(options_.config.ad_host) + "/#!/login"));
+    browser->setUrl(QUrl(QString::fromStdString(ad_login_address(options_.config))));
   }
   return browser;
 }
@@ -161,10 +169,24 @@ void MainWindow::connect_logins() {
 }
 
 void MainWindow::connect_collectors() {
-  if (auto* search =
-          findChild<QAbstractButton*>(QString::fromStdString(controls::market::kSearchButton.str())))
-    connect(search, &QAbstractButton::clicked, this,
-            [this] { start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  auto on_click = [this](Control button, auto handler) {
+    if (auto* widget = findChild<QAbstractButton*>(QString::fromStdString(button.str())))
+      connect(widget, &QAbstractButton::clicked, this, handler);
+  };
+  on_click(controls::market::kSearchButton,
+           [this] { start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  on_click(controls::derived::kStartButton, [this] {
+    start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_);
+  });
+  on_click(controls::keyword_query::kStartButton,
+           [this] { start_network_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  on_click(controls::area::kStartButton,
+           [this] { start_area_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  // The confirmation asks the platform while the window goes on painting.
+  on_click(controls::ad::kLoginButton, [this] {
+    call_keeping_window_live(
+        [this] { return confirm_ad_login(model_, cookie_store(), sessions_, options_.config); });
+  });
 }
 
 void MainWindow::connect_offline_analyses() {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QUrl>
+#include <QWebEngineView>
 
 #include <future>
 #include <memory>
@@ -74,6 +75,8 @@ std::string QtWindowModel::text(Control name) {
       value = button->text();
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       value = group->title();
+    } else if (auto* browser = qobject_cast<QWebEngineView*>(widget)) {
+      value = browser->url().toString();
     }
   });
   return value.toStdString();
@@ -93,6 +96,8 @@ void QtWindowModel::set_text(Control name, const std::string& text) {
       button->setText(value);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       group->setTitle(value);
+    } else if (auto* browser = qobject_cast<QWebEngineView*>(widget)) {
+      browser->setUrl(QUrl(value));  // a browser's text is its address
     }
   });
 }

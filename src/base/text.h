@@ -2,6 +2,7 @@
 // Text conventions shared by every subsystem. Texts are UTF-8; a blank is the half-width space or the
 // full-width space U+3000, letter-case folding touches ASCII letters only, line breaks are CR LF.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,21 @@ bool is_web_address(std::string_view text);
 
 // Replaces every "#引号" by a double quote.
 std::string replace_quote_placeholder(std::string_view text);
+
+// The next line break at or after a position that never moves back: each of "\r" and "\n" is searched
+// again only once the position passed it, so a whole reply costs two passes at most.
+class NextLineBreak {
+ public:
+  explicit NextLineBreak(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
+  std::size_t from(std::size_t at) {
+    if (cr_ < at) cr_ = text_.find('\r', at);
+    if (lf_ < at) lf_ = text_.find('\n', at);
+    return std::min(cr_, lf_);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t cr_, lf_;
+};
 
 }  // namespace yanzhou

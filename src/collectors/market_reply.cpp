@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "collectors/risk_control.h"
 #include "tables/columns/market.h"
 #include "web/codecs.h"
 
@@ -64,22 +65,6 @@ std::string percent(std::string_view text) {
   return format_real(read_number(text) * 100) + "%";
 }
 
-// The next line break at or after a position that never moves back: each of "\r" and "\n" is searched
-// again only once the position passed it, so a whole reply costs two passes at most.
-class NextLineBreak {
- public:
-  explicit NextLineBreak(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
-  std::size_t from(std::size_t at) {
-    if (cr_ < at) cr_ = text_.find('\r', at);
-    if (lf_ < at) lf_ = text_.find('\n', at);
-    return std::min(cr_, lf_);
-  }
-
- private:
-  std::string_view text_;
-  std::size_t cr_, lf_;
-};
-
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> needles) {
   for (std::string_view needle : needles) {
     if (text.find(needle) != std::string::npos) return true;
@@ -94,9 +79,7 @@ MarketReplyKind classify_market_reply(const std::string& reply) {
     // A whole JSON reply ends with its closing brace; one cut short may end inside a figure.
     return trim_blanks(reply).ends_with('}') ? MarketReplyKind::records : MarketReplyKind::broken;
   }
-  if (contains_any(reply, {"过于频繁", "访问受限", "滑块", "验证码", "x5secdata", "punish?",
-                           "FAIL_SYS_USER_VALIDATE", "RGV587_ERROR"}))
-    return MarketReplyKind::risk_control;
+  if (is_risk_control_reply(reply)) return MarketReplyKind::risk_control;
   // The not-logged-in answer of the service, or the login page a redirect led to.
   if (contains_any(reply, {"\"code\":5810", "登录已失效", "请重新登录", "未登录"}))
     return MarketReplyKind::login_gone;

@@ -17,7 +17,8 @@ class WindowModel {
  public:
   virtual ~WindowModel() = default;
 
-  // The text of an edit box or label, or the caption of a button or check box.
+  // The text of an edit box or label, the caption of a button or check box, or the address of a browser
+  // (setting it loads the address).
   virtual std::string text(Control control) = 0;
   virtual void set_text(Control control, const std::string& text) = 0;
   // A number that changes whenever the text of an edit box changes: a long run re-reads a box only when

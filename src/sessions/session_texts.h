@@ -17,6 +17,13 @@ class SessionText {
     std::lock_guard lock(mutex_);
     text_ = std::move(text);
   }
+  // Rewrites the text from its current value in one locked step, so that two workers folding their
+  // replies' cookies in at once both keep theirs.
+  template <class Change>
+  void update(Change change) {
+    std::lock_guard lock(mutex_);
+    change(text_);
+  }
 
  private:
   mutable std::mutex mutex_;

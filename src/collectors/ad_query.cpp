@@ -1,0 +1,84 @@
+#include "collectors/ad_query.h"
+
+#include "base/numbers.h"
+#include "collectors/risk_control.h"
+#include "jobs/controls/ad_pages.h"
+#include "jobs/job_control.h"
+#include "sessions/ad_session.h"
+#include "web/codecs.h"
+#include "web/cookie_text.h"
+#include "web/scripted_request.h"
+
+namespace yanzhou {
+
+AdReply AdQuery::ask(const std::string& url, const std::string& referer_text) {
+  ScriptedRequestCall call;
+  call.url = url;
+  call.method = "post";
+  call.post_data = "sla=json&isAjaxRequest=true&token=" + session_.ad_token.get() + referer_text;
+  call.cookie = session_.ad_cookie.get();
+  std::string raw = ScriptedRequest(store_).scripted_request(call);
+  if (!call.reply_cookies.empty()) {
+    session_.ad_cookie.update([&](std::string& text) {
+      std::string fresh = call.reply_cookies;
+      merge_request_cookies(text, fresh);
+    });
+  }
+  AdReply reply;
+  reply.text = url_decode(raw, true);
+  if (reply.text.find("用户未登录或者登录过期") != std::string::npos) {
+    reply.kind = AdReplyKind::expired;
+  } else if (is_risk_control_reply(reply.text)) {
+    reply.kind = AdReplyKind::risk_control;
+  }
+  return reply;
+}
+
+std::string ad_report_url(const ServiceConfig& config, const std::string& path_and_query) {
+  return "https://" + config.ad_host + path_and_query;
+}
+
+void tell_ad_login_expired(WindowModel& window, bool full) {
+  if (full) {
+    window.set_text(controls::ad::kLoginButton, kAdExpired);
+    window.select_page(controls::ad::kPages, 4);
+  }
+  window.show_message("登录失效 请重新登录");
+}
+
+bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<int>* pause,
+                              const std::atomic<int>* stop) {
+  static const std::string kWhy = "直通车要求验证（滑块或操作过于频繁）";
+  if (pause && stop) {
+    jobs.set_flag(*pause, 1);
+    jobs.pause_gate(*pause, *stop, window,
+                    kWhy + "，已暂停：请在“登陆直通车”页完成验证，再点“继续搜索”接着查询当前关键词");
+    return stop->load() != 1 && !jobs.exiting();
+  }
+  window.show_message(kWhy + "：请在“登陆直通车”页完成验证，再点“确定”接着查询当前关键词");
+  return !jobs.exiting() && !jobs.stop_marker_raised();
+}
+
+std::string hundredth(std::string_view value) {
+  return format_real(read_number(value) * 0.01);
+}
+
+std::string one_decimal(std::string_view number) {
+  std::string text(number);
+  if (text.find('.') == std::string::npos) text += ".0001";
+  std::size_t point = text.find('.');
+  return text.substr(0, std::min(text.size(), point + 2));
+}
+
+AdDates ad_dates(int choice) {
+  switch (choice) {
+    case 1:
+      return {day_text(2), day_text(2)};
+    case 2:
+      return {day_text(7), day_text(1)};
+    default:
+      return {day_text(1), day_text(1)};
+  }
+}
+
+}  // namespace yanzhou

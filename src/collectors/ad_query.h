@@ -1,0 +1,70 @@
+#pragma once
+// The request every advertising-platform collector makes: a POST of the platform's form with the login's
+// token and a referer text, sent with the login's cookie text; the reply percent-decoded from UTF-8. Also
+// the figure conversions the three reports share.
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include "jobs/job_control.h"
+#include "jobs/window_model.h"
+#include "sessions/service_config.h"
+#include "sessions/session_texts.h"
+#include "web/cookie_store.h"
+
+namespace yanzhou {
+
+enum class AdReplyKind {
+  report,        // the report (or nothing, when the request failed: no records)
+  expired,       // "用户未登录或者登录过期": the login has ended
+  risk_control,  // a slider or captcha check, or a refusal for operating too often
+};
+
+struct AdReply {
+  AdReplyKind kind = AdReplyKind::report;
+  std::string text;  // decoded
+};
+
+class AdQuery {
+ public:
+  AdQuery(CookieStore& store, SessionTexts& session) : store_(store), session_(session) {}
+
+  // Sends "sla=json&isAjaxRequest=true&token=" + ad_token + `referer_text` to `url`. The cookies the
+  // reply sets are folded into ad_cookie in one step with what other runs folded in meanwhile.
+  AdReply ask(const std::string& url, const std::string& referer_text);
+
+ private:
+  CookieStore& store_;
+  SessionTexts& session_;
+};
+
+// Every report goes over HTTPS: the session cookie and the token never cross the network in the clear.
+std::string ad_report_url(const ServiceConfig& config, const std::string& path_and_query);
+
+// The expired login as the seller is told of it: with `full`, the login button reads "登陆成功点我" (the
+// next click confirms again) and the page "登陆直通车" is shown; then the message "登录失效 请重新登录",
+// which the worker waits on.
+void tell_ad_login_expired(WindowModel& window, bool full);
+
+// Waits out the platform's risk control before the same request goes again; false when the run must end
+// instead. A run with pause flags (the network perspective) pauses as "暂停搜索" would, the seller reads
+// why, and "继续搜索" goes on ("停止搜索" ends it). The others have no such commands: the seller reads why
+// in a message, and the run goes on once it is closed.
+bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<int>* pause = nullptr,
+                              const std::atomic<int>* stop = nullptr);
+
+// The figure × 0.01, with at most 13 significant digits (523 → 5.23, 7 → 0.07, 1200 → 12).
+std::string hundredth(std::string_view value);
+// The text cut after the first digit behind its point, ".0" added to a whole number: 5.23 → 5.2,
+// 5 → 5.0, 12.98 → 12.9 (cut, never rounded).
+std::string one_decimal(std::string_view number);
+
+// Dates as the platform's pages send them: 0 "昨天", 1 "前天", 2 "过去一周" (from seven days back to
+// yesterday); a list without a selection counts as "昨天".
+struct AdDates {
+  std::string start, end;
+};
+AdDates ad_dates(int choice);
+
+}  // namespace yanzhou

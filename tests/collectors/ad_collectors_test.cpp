@@ -1,0 +1,445 @@
+// The advertising-platform login and its three collectors against the simulator.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "collectors/ad_query.h"
+#include "collectors/area_collector.h"
+#include "collectors/network_collector.h"
+#include "collectors/related_word_collector.h"
+#include "jobs/controls/ad_pages.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/shell.h"
+#include "jobs/job_control.h"
+#include "jobs/memory_window.h"
+#include "sessions/ad_session.h"
+#include "support/sim_client.h"
+#include "support/sim_process.h"
+#include "tables/columns/area.h"
+#include "tables/columns/derived.h"
+#include "tables/columns/keyword_query.h"
+#include "web/memory_cookie_store.h"
+#include "web/transport_settings.h"
+
+namespace yanzhou {
+namespace {
+
+using testing::SimClient;
+using testing::SimProcess;
+namespace kq = columns::keyword_query;
+
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+class AdCollectorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = new SimProcess(); }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+  void SetUp() override {
+    set_transport_settings({sim_->connect_to(), sim_->variable("YANZHOU_CA_FILE")});
+    client_ = std::make_unique<SimClient>(*sim_);
+    client_->reset();
+    config_.ad_host = sim_->variable("YANZHOU_AD_HOST");
+    config_.pause_scale = 0;
+    window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
+  }
+  void TearDown() override {
+    jobs_.shut_down(std::chrono::seconds(5));
+    set_transport_settings({});
+  }
+
+  // The seller's login in the platform's browser page, as the browser keeps its cookies.
+  void log_in_in_browser() {
+    testing::HttpCall login;
+    login.url = "https://" + config_.ad_host + "/login";
+    login.method = "POST";
+    login.body = "username=seller&password=secret";
+    login.connect_to = sim_->connect_to();
+    login.ca_file = sim_->variable("YANZHOU_CA_FILE");
+    for (const std::string& line : testing::http_call(login).all("Set-Cookie"))
+      browser_.add_from_header(login.url, line);
+  }
+  void log_in() {
+    log_in_in_browser();
+    ASSERT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
+  }
+
+  // The requests of a path since the last mark.
+  std::vector<nlohmann::json> requests(const std::string& path) {
+    std::vector<nlohmann::json> found;
+    const nlohmann::json log = client_->log();
+    for (const auto& entry : log["requests"])
+      if (entry["path"] == path && entry["sequence"].get<long>() > mark_) found.push_back(entry);
+    return found;
+  }
+  void mark() {
+    const nlohmann::json log = client_->log();
+    mark_ = log["requests"].empty() ? 0 : log["requests"].back()["sequence"].get<long>();
+  }
+  static std::string header(const nlohmann::json& request, const std::string& name) {
+    for (const auto& line : request["headers"])
+      if (line[0] == name) return line[1];
+    return "";
+  }
+  std::vector<std::string> row(Control table, int r) {
+    ResultTable& t = window_.table(table);
+    std::vector<std::string> cells;
+    for (int c = 0; c < t.column_count(); ++c) cells.push_back(t.cell_text(r, c));
+    return cells;
+  }
+  std::string status() { return window_.text(controls::shell::kStatusLabel); }
+
+  template <class Start>
+  void run_to_end(JobKind kind, Control keywords, const std::string& text, Start start) {
+    window_.set_text(controls::shell::kStatusLabel, "");
+    window_.set_text(keywords, text);
+    start(window_, jobs_, config_, browser_, session_);
+    ASSERT_TRUE(eventually(
+        [&] { return !jobs_.running(kind) && (status() == "处理完毕" || status() == "数据处理完毕"); }));
+  }
+  void related(const std::string& text) {
+    run_to_end(JobKind::related_word, controls::derived::kKeywords, text, start_related_word_collector);
+  }
+  void network(const std::string& text) {
+    run_to_end(JobKind::network, controls::keyword_query::kKeywords, text, start_network_collector);
+  }
+  void area(const std::string& text) {
+    run_to_end(JobKind::area, controls::area::kKeywords, text, start_area_collector);
+  }
+  // The report JSON a path answers instead of its generated one (sent percent-encoded).
+  void answer(const std::string& path, const std::string& json) {
+    client_->configure({{"report_overrides", {{path, json}}}});
+  }
+
+  static SimProcess* sim_;
+  std::unique_ptr<SimClient> client_;
+  ServiceConfig config_;
+  MemoryCookieStore browser_;
+  SessionTexts session_;
+  MemoryWindow window_;
+  JobControl jobs_;
+  long mark_ = 0;
+};
+SimProcess* AdCollectorTest::sim_ = nullptr;
+
+constexpr const char* kInfo = "/bpenv/getLoginUserInfo.htm";
+constexpr const char* kRelated = "/report/getRelatedBidwordList.htm";
+constexpr const char* kNetwork = "/report/getNetworkPerspective.htm";
+constexpr const char* kArea = "/report/getAreaPerspective.htm";
+
+TEST_F(AdCollectorTest, LoginCaptionsAndMessages) {
+  // No login in the browser: no cookies, no token.
+  EXPECT_FALSE(confirm_ad_login(window_, browser_, session_, config_));
+  EXPECT_EQ(window_.messages().back(), "登录失败 请检查");
+  EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdNotConfirmed);
+
+  // A token that is the last key of its object is not found.
+  log_in_in_browser();
+  client_->configure({{"user_info_token_last", true}});
+  EXPECT_FALSE(confirm_ad_login(window_, browser_, session_, config_));
+  EXPECT_EQ(window_.messages().back(), "登录失败 请检查");
+  EXPECT_EQ(session_.ad_token.get(), "");
+
+  client_->configure({{"user_info_token_last", false}});
+  mark();
+  ASSERT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
+  EXPECT_EQ(window_.messages().back(), "登录成功 ");
+  EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdLoggedIn);
+  const auto info = requests(kInfo);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0]["scheme"], "https");
+  EXPECT_EQ(info[0]["method"], "GET");
+  EXPECT_NE(header(info[0], "Cookie").find("subway_sid="), std::string::npos);  // the HttpOnly cookie
+  EXPECT_EQ(header(info[0], "Referer"), "https://" + config_.ad_host + kInfo);
+  EXPECT_EQ(client_->ad_token(header(info[0], "Cookie")), session_.ad_token.get());
+  EXPECT_NE(session_.ad_cookie.get().find("subway_sid="), std::string::npos);
+
+  // Logged in: a click reloads the login page and asks nothing.
+  mark();
+  window_.set_text(controls::ad::kLoginBrowser, "about:blank");
+  EXPECT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
+  EXPECT_TRUE(requests(kInfo).empty());
+  EXPECT_EQ(window_.text(controls::ad::kLoginBrowser), "https://" + config_.ad_host + "/#!/login");
+
+  // After a collector found the login expired, the click confirms in full again.
+  window_.set_text(controls::ad::kLoginButton, kAdExpired);
+  EXPECT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
+  EXPECT_EQ(requests(kInfo).size(), 1u);
+}
+
+TEST_F(AdCollectorTest, RelatedWordsRequestsAndRows) {
+  log_in();
+  window_.set_selected_index(controls::derived::kPeriod, 2);  // 过去一周: one day, seven days back
+  answer(
+      kRelated,
+      R"({"data":{"list":[{"word":"<b>连衣裙<\/b>女","impression":"100","click":"1234","ctr":"523","cvr":"7",)"
+      R"("avgPrice":"56","competition":"9"},{"word":"夏<b>连衣裙<\/b>","impression":"5","click":"1200",)"
+      R"("ctr":"","avgPrice":"1","competition":"2"}]}})");
+  for (int i = 0; i < 3; ++i)
+    window_.table(controls::derived::kTable).append_row(std::vector<std::string>{"x"});
+  mark();
+  related("ab\r\n\r\n连衣裙");
+  const auto sent = requests(kRelated);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0]["scheme"], "https");
+  EXPECT_EQ(sent[0]["method"], "POST");
+  EXPECT_EQ(sent[0]["query"], "bidwordstr=%61%62&theDate=" + day_text(7));
+  EXPECT_EQ(sent[1]["query"], "bidwordstr=&theDate=" + day_text(7));
+  EXPECT_EQ(sent[0]["body"],
+            "sla=json&isAjaxRequest=true&token=" + session_.ad_token.get() +
+                "&_referer=%2Ftools%2Finsight%2Fqueryresult%3Fkws%3D%25E7%2594%25B7%25E8%25A3"
+                "%2585%26tab%3Dtabs-category%26start%3D%26end%3D");
+  EXPECT_EQ(header(sent[0], "Referer"),
+            "https://" + config_.ad_host + kRelated + "?bidwordstr=%61%62&theDate=" + day_text(7));
+  EXPECT_NE(header(sent[0], "Cookie").find("subway_sid="), std::string::npos);
+  // Three answers of two records each, numbered on from the three rows there; a value missing from the
+  // second record stays empty there (× 0.01 of nothing is 0).
+  ResultTable& table = window_.table(controls::derived::kTable);
+  ASSERT_EQ(table.row_count(), 9);
+  EXPECT_EQ(row(controls::derived::kTable, 3),
+            (std::vector<std::string>{"4", "连衣裙女", "100", "12.34", "5.23", "0.07", "56", "9"}));
+  EXPECT_EQ(row(controls::derived::kTable, 4),
+            (std::vector<std::string>{"5", "夏连衣裙", "5", "12", "0", "0", "1", "2"}));
+  EXPECT_EQ(status(), "处理完毕");
+}
+
+TEST_F(AdCollectorTest, NetworkFillsFourGroups) {
+  log_in();
+  window_.set_text(controls::keyword_query::kKeywords, "");
+  start_network_collector(window_, jobs_, config_, browser_, session_);
+  EXPECT_EQ(window_.messages().back(), "请您输入需要查询的关键词");
+
+  const std::string record =
+      R"({"name":"%s","impressionRate":"4523","impression":"77","click":"8","ctr":"523","cvr":"700",)"
+      R"("avgPrice":"156","competition":"3"})";
+  auto named = [&](const std::string& name, const std::string& share) {
+    std::string r = record;
+    r.replace(r.find("%s"), 2, name);
+    r.replace(r.find("4523"), 4, share);
+    return r;
+  };
+  answer(kNetwork, "{\"data\":{\"list\":[" + named("甲", "4523") + "," + named("乙", "1") + "," +
+                       named("丙", "2") + "]}}");
+  mark();
+  network(" ab");
+  const auto sent = requests(kNetwork);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["query"], "bidwordstr=%20%61%62&startDate=" + day_text(1) + "&endDate=" + day_text(1) +
+                                  "&perspectiveType=1");
+  EXPECT_TRUE(std::string(sent[1]["query"]).ends_with("&perspectiveType=2"));
+  const std::string referer =
+      "&_referer=%2Ftools%2Finsight%2Fqueryresult%3Fkws%3D%2520%2561%2562"
+      "%26tab%3Dtabs-region%26start%3D%26end%3D";
+  EXPECT_EQ(sent[0]["body"], "sla=json&isAjaxRequest=true&token=" + session_.ad_token.get() + referer);
+  EXPECT_EQ(sent[1]["body"], sent[0]["body"]);
+  const auto cells = row(controls::keyword_query::kTable, 0);
+  ASSERT_EQ(cells.size(), 30u);
+  EXPECT_EQ(cells[0], "1");
+  EXPECT_EQ(cells[1], " ab");  // as typed
+  const std::vector<std::string> first = {"45.23", "77", "8", "5.23%", "7%", "1.56", "3"};
+  for (int group : {kq::kInSite, kq::kPc})
+    EXPECT_EQ(std::vector<std::string>(cells.begin() + group, cells.begin() + group + 7), first);
+  for (int group : {kq::kOffSite, kq::kWireless})
+    EXPECT_EQ(cells[group + kq::kShare], "0.02");  // the third record overwrote the second
+  EXPECT_EQ(status(), "数据处理完毕");
+}
+
+// A keyword without placement records gets a row of its own for its device figures, not another
+// keyword's row.
+TEST_F(AdCollectorTest, NetworkDeviceFiguresWithoutPlacementGetTheirOwnRow) {
+  log_in();
+  window_.table(controls::keyword_query::kTable).append_row(std::vector<std::string>{"1", "旧词"});
+  client_->configure({{"faults", {{{"kind", "empty_200"}, {"endpoint", kNetwork}}}}});
+  network("甲");
+  ResultTable& table = window_.table(controls::keyword_query::kTable);
+  ASSERT_EQ(table.row_count(), 2);
+  EXPECT_EQ(table.cell_text(0, kq::kPc), "");
+  EXPECT_EQ(table.cell_text(1, kq::kKeyword), "甲");
+  EXPECT_EQ(table.cell_text(1, kq::kNumber), "2");
+  EXPECT_EQ(table.cell_text(1, kq::kInSite), "");
+  EXPECT_NE(table.cell_text(1, kq::kPc), "");
+}
+
+TEST_F(AdCollectorTest, ExpiredLoginEndsTheRuns) {
+  log_in();
+  // On the first network request: caption, page and message.
+  window_.select_page(controls::ad::kPages, 1);
+  client_->configure({{"faults", {{{"kind", "expired_login"}, {"endpoint", kNetwork}}}}});
+  mark();
+  network("甲\r\n乙");
+  EXPECT_EQ(requests(kNetwork).size(), 1u);
+  EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdExpired);
+  EXPECT_EQ(window_.page(controls::ad::kPages), 4);
+  EXPECT_EQ(window_.messages().back(), "登录失效 请重新登录");
+  EXPECT_EQ(window_.table(controls::keyword_query::kTable).row_count(), 0);
+
+  // On the second: the message alone; the keyword keeps its placement groups.
+  window_.set_text(controls::ad::kLoginButton, kAdLoggedIn);
+  window_.select_page(controls::ad::kPages, 1);
+  client_->configure({{"clear_faults", true},
+                      {"faults", {{{"kind", "expired_login"}, {"endpoint", kNetwork}, {"skip", 1}}}}});
+  mark();
+  const std::size_t messages = window_.messages().size();
+  network("甲\r\n乙");
+  EXPECT_EQ(requests(kNetwork).size(), 2u);
+  EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdLoggedIn);
+  EXPECT_EQ(window_.page(controls::ad::kPages), 1);
+  EXPECT_EQ(window_.messages().size(), messages + 1);
+  ResultTable& table = window_.table(controls::keyword_query::kTable);
+  ASSERT_EQ(table.row_count(), 1);
+  EXPECT_NE(table.cell_text(0, kq::kInSite), "");
+  EXPECT_EQ(table.cell_text(0, kq::kPc), "");
+}
+
+TEST_F(AdCollectorTest, AreaRowsPerProvince) {
+  log_in();
+  window_.table(controls::area::kTable).append_row(std::vector<std::string>{"1", "旧"});
+  answer(kArea, R"({"data":{"list":[{"area":"浙江","impression":"9","click":"3","ctr":"700","cvr":"5",)"
+                R"("avgPrice":"1234"},{"area":"江苏","impression":"1","click":"1","ctr":"1298","cvr":"0",)"
+                R"("avgPrice":"7"}]}})");
+  mark();
+  area("男\r\nab");
+  const auto sent = requests(kArea);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]["scheme"], "https");
+  EXPECT_EQ(sent[0]["query"], "bidwordstr=%E7%94%B7&startDate=" + day_text(1) + "&endDate=" + day_text(1));
+  EXPECT_NE(std::string(sent[0]["body"]).find("kws%3D%25%45%37%25%39%34%25%42%37%26tab"), std::string::npos);
+  ResultTable& table = window_.table(controls::area::kTable);
+  ASSERT_EQ(table.row_count(), 4);  // emptied at the start
+  EXPECT_EQ(row(controls::area::kTable, 0),
+            (std::vector<std::string>{"1", "浙江", "9", "3", "7.0%", "0.0%", "12.3", "男"}));
+  EXPECT_EQ(row(controls::area::kTable, 1),
+            (std::vector<std::string>{"2", "江苏", "1", "1", "12.9%", "0.0%", "0.0", "男"}));
+  EXPECT_EQ(row(controls::area::kTable, 3)[columns::area::kKeyword], "ab");
+  EXPECT_EQ(row(controls::area::kTable, 3)[columns::area::kNumber], "4");
+}
+
+TEST_F(AdCollectorTest, RiskControlPausesAndResumesTheSameKeyword) {
+  log_in();
+  // The network run pauses as "暂停搜索" would; "继续搜索" asks the same keyword again.
+  client_->configure({{"faults", {{{"kind", "captcha"}, {"endpoint", kNetwork}}}}});
+  mark();
+  window_.set_text(controls::keyword_query::kKeywords, "甲\r\n乙");
+  start_network_collector(window_, jobs_, config_, browser_, session_);
+  ASSERT_TRUE(eventually([&] { return status().starts_with("直通车要求验证"); }));
+  EXPECT_EQ(jobs_.query_pause.load(), 1);
+  EXPECT_EQ(requests(kNetwork).size(), 1u);
+  jobs_.set_flag(jobs_.query_pause, 0);
+  ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::network); }));
+  const auto sent = requests(kNetwork);
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[0]["query"], sent[1]["query"]);
+  EXPECT_EQ(window_.table(controls::keyword_query::kTable).row_count(), 2);
+
+  // The related-word run, without pause commands, tells the seller in a message and goes on when it is
+  // closed.
+  client_->configure({{"faults", {{{"kind", "too_often"}, {"endpoint", kRelated}}}}});
+  mark();
+  related("甲");
+  EXPECT_TRUE(window_.messages().back().starts_with("直通车要求验证"));
+  ASSERT_EQ(requests(kRelated).size(), 2u);
+  EXPECT_GT(window_.table(controls::derived::kTable).row_count(), 0);
+}
+
+// Every fault of each report leaves the run going on to its next keyword, with what it had kept.
+TEST_F(AdCollectorTest, FaultsAreSurvived) {
+  log_in();
+  client_->configure({{"default_record_count", 2}});
+  const char* kinds[] = {"delay",
+                         "slow_body",
+                         "reset_before_headers",
+                         "reset_after_headers",
+                         "http_500",
+                         "garbage",
+                         "truncated",
+                         "empty_200",
+                         "big_reply"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    for (const char* path : {kRelated, kNetwork, kArea}) {
+      SCOPED_TRACE(path);
+      // A byte every 5 ms of the area's thousands would outlast the run's wait: its bytes come unpaced.
+      const bool long_reply = path == std::string(kArea) && kind == std::string("slow_body");
+      client_->configure(
+          {{"clear_faults", true},
+           {"faults", {{{"kind", kind}, {"endpoint", path}, {"delay_ms", long_reply ? 0 : 5}}}}});
+      if (path == std::string(kRelated)) {
+        ResultTable& table = window_.table(controls::derived::kTable);
+        table.delete_all_rows();
+        table.append_row(std::vector<std::string>{"1", "旧词"});
+        related("a\r\nb");
+        ASSERT_GE(table.row_count(), 3);
+        EXPECT_EQ(table.cell_text(0, columns::derived::kKeyword), "旧词");
+        EXPECT_NE(table.cell_text(table.row_count() - 1, columns::derived::kKeyword).find('b'),
+                  std::string::npos);
+      } else if (path == std::string(kNetwork)) {
+        ResultTable& table = window_.table(controls::keyword_query::kTable);
+        table.delete_all_rows();
+        table.append_row(std::vector<std::string>{"1", "旧词"});
+        network("a\r\nb");
+        ASSERT_GE(table.row_count(), 2);
+        EXPECT_EQ(table.cell_text(0, kq::kKeyword), "旧词");
+        EXPECT_EQ(table.cell_text(table.row_count() - 1, kq::kKeyword), "b");
+        EXPECT_NE(table.cell_text(table.row_count() - 1, kq::kPc), "");
+      } else {
+        area("a\r\nb");
+        ResultTable& table = window_.table(controls::area::kTable);
+        ASSERT_GE(table.row_count(), 34);
+        EXPECT_EQ(table.cell_text(table.row_count() - 1, columns::area::kKeyword), "b");
+      }
+      EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdLoggedIn);
+    }
+  }
+}
+
+// Three runs at once on one login: every request carries the whole cookie text, and the cookies each
+// reply sets reach the shared text and so the later requests of every run.
+TEST_F(AdCollectorTest, RunsAtOnceShareTheLogin) {
+  log_in();
+  client_->configure({{"report_cookies", true}, {"default_record_count", 3}});
+  mark();
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += "词" + std::to_string(i) + "\r\n";
+  window_.set_text(controls::derived::kKeywords, words);
+  window_.set_text(controls::keyword_query::kKeywords, words);
+  window_.set_text(controls::area::kKeywords, words);
+  start_related_word_collector(window_, jobs_, config_, browser_, session_);
+  start_network_collector(window_, jobs_, config_, browser_, session_);
+  start_area_collector(window_, jobs_, config_, browser_, session_);
+  ASSERT_TRUE(eventually([&] {
+    return !jobs_.running(JobKind::related_word) && !jobs_.running(JobKind::network) &&
+           !jobs_.running(JobKind::area);
+  }));
+  std::vector<nlohmann::json> all;
+  for (const char* path : {kRelated, kNetwork, kArea})
+    for (auto& request : requests(path)) all.push_back(request);
+  ASSERT_EQ(all.size(), 15u * 4);
+  std::size_t with_sequence = 0;
+  for (const auto& request : all) {
+    const std::string cookie = header(request, "Cookie");
+    EXPECT_NE(cookie.find("subway_sid="), std::string::npos);
+    EXPECT_NE(cookie.find("_tb_token_="), std::string::npos);
+    if (cookie.find("subway_seq=") != std::string::npos) ++with_sequence;
+  }
+  EXPECT_GE(with_sequence, all.size() - 3);  // all but the first request of each run at most
+  EXPECT_NE(session_.ad_cookie.get().find("subway_seq="), std::string::npos);
+  EXPECT_EQ(window_.table(controls::derived::kTable).row_count(), 45);
+  EXPECT_EQ(window_.table(controls::keyword_query::kTable).row_count(), 15);
+  EXPECT_EQ(window_.table(controls::area::kTable).row_count(), 15 * 34);
+}
+
+}  // namespace
+}  // namespace yanzhou
