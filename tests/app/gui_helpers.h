@@ -19,10 +19,11 @@ struct TestWindow {
   // Nothing the tests do may reach a real service: the hosts point at a closed local port unless a test
   // gives the simulator's.
   explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9",
-                      const std::string& market_host = "127.0.0.1:9") {
+                      const std::string& market_host = "127.0.0.1:9",
+                      const std::string& ad_host = "127.0.0.1:9") {
     MainWindowOptions options;
     options.config = ServiceConfig{};
-    options.config.ad_host = "127.0.0.1:9";
+    options.config.ad_host = ad_host;
     options.config.advisor_host = advisor_host;
     options.config.market_host = market_host;
     options.config.pause_scale = 0;

@@ -32,9 +32,10 @@ using testing::SimClient;
 using testing::SimProcess;
 namespace kq = columns::keyword_query;
 
+// Waits until the condition holds (up to `seconds`).
 template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
+bool eventually(Condition condition, int seconds = 10) {
+  for (int i = 0; i < seconds * 100; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -419,6 +420,15 @@ TEST_F(AdCollectorTest, RunsAtOnceShareTheLogin) {
   start_related_word_collector(window_, jobs_, config_, browser_, session_);
   start_network_collector(window_, jobs_, config_, browser_, session_);
   start_area_collector(window_, jobs_, config_, browser_, session_);
+  // A run that has not taken its lock yet does not count as running: wait for the rows first.
+  ResultTable& network_table = window_.table(controls::keyword_query::kTable);
+  ASSERT_TRUE(eventually(
+      [&] {
+        return window_.table(controls::derived::kTable).row_count() == 45 &&
+               network_table.row_count() == 15 && network_table.cell_text(14, kq::kWireless) != "" &&
+               window_.table(controls::area::kTable).row_count() == 15 * 34;
+      },
+      120));
   ASSERT_TRUE(eventually([&] {
     return !jobs_.running(JobKind::related_word) && !jobs_.running(JobKind::network) &&
            !jobs_.running(JobKind::area);
@@ -436,9 +446,6 @@ TEST_F(AdCollectorTest, RunsAtOnceShareTheLogin) {
   }
   EXPECT_GE(with_sequence, all.size() - 3);  // all but the first request of each run at most
   EXPECT_NE(session_.ad_cookie.get().find("subway_seq="), std::string::npos);
-  EXPECT_EQ(window_.table(controls::derived::kTable).row_count(), 45);
-  EXPECT_EQ(window_.table(controls::keyword_query::kTable).row_count(), 15);
-  EXPECT_EQ(window_.table(controls::area::kTable).row_count(), 15 * 34);
 }
 
 }  // namespace
