@@ -17,6 +17,7 @@
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
 #include "sessions/ad_session.h"
+#include "support/eventually.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/columns/area.h"
@@ -28,19 +29,10 @@
 namespace yanzhou {
 namespace {
 
+using testing::eventually;
 using testing::SimClient;
 using testing::SimProcess;
 namespace kq = columns::keyword_query;
-
-// Waits until the condition holds (up to `seconds`).
-template <class Condition>
-bool eventually(Condition condition, int seconds = 10) {
-  for (int i = 0; i < seconds * 100; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 class AdCollectorTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "sessions/service_config.h"
 #include "sessions/session_texts.h"
 #include "sim/market_data.h"
+#include "support/eventually.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/columns/market.h"
@@ -26,18 +27,9 @@ namespace {
 
 namespace page = controls::market;
 namespace col = columns::market;
+using testing::eventually;
 using testing::SimClient;
 using testing::SimProcess;
-
-// Waits until the condition holds (up to ten seconds).
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 class MarketCollectorTest : public ::testing::Test {
  protected:
