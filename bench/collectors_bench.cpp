@@ -1,13 +1,16 @@
-// The market collector's reply reading: a 1,000-record reply of the simulator into table rows, and the
-// duplicate check against a table that already holds 10,000 to 1,000,000 rows (per keyword of 1,000
-// records, all new words).
+// The collectors' reply reading: a 1,000-record reply of the simulator into table rows (market, and the
+// advertising platform's percent-encoded related-word report), and the market duplicate check against a
+// table that already holds 10,000 to 1,000,000 rows (per keyword of 1,000 records, all new words).
 
 #include <benchmark/benchmark.h>
 
 #include "collectors/keyword_rows.h"
 #include "collectors/market_reply.h"
+#include "collectors/related_word_collector.h"
+#include "sim/ad_data.h"
 #include "sim/market_data.h"
 #include "tables/columns/market.h"
+#include "web/codecs.h"
 
 namespace {
 
@@ -33,6 +36,19 @@ void BM_MarketReplyRecordsOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(yanzhou::read_market_records(reply));
 }
 BENCHMARK(BM_MarketReplyRecordsOnly)->Unit(benchmark::kMillisecond);
+
+// As the related-word collector receives it: percent-encoded, decoded as UTF-8, read into rows.
+void BM_AdReportToRows(benchmark::State& state) {
+  const std::string reply =
+      yanzhou::sim::percent_encode(yanzhou::sim::related_bidword_json("连衣裙", "2026-12-12", 1000, 1));
+  for (auto _ : state) {
+    std::size_t cells = 0;
+    for (const auto& row : yanzhou::related_word_rows(yanzhou::url_decode(reply, true))) cells += row.size();
+    benchmark::DoNotOptimize(cells);
+  }
+  state.counters["records"] = 1000;
+}
+BENCHMARK(BM_AdReportToRows)->Unit(benchmark::kMillisecond);
 
 // A keyword's 1,000 rows checked against the table and appended, the table already holding N rows.
 void BM_DuplicateCheckPerKeyword(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace yanzhou {
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
@@ -43,9 +46,8 @@ bool is_valid_utf8(std::string_view text) {
   while (pos < size) {
     // Fast path over ASCII, eight bytes at a time.
     while (pos + 8 <= size) {
-      unsigned long long chunk = 0;
-      for (int i = 0; i < 8; ++i)
-        chunk |= static_cast<unsigned long long>(static_cast<unsigned char>(text[pos + i])) << (8 * i);
+      std::uint64_t chunk;
+      std::memcpy(&chunk, text.data() + pos, sizeof chunk);
       if (chunk & 0x8080808080808080ULL) break;
       pos += 8;
     }
@@ -72,6 +74,11 @@ std::string to_valid_utf8(std::string_view text) {
     pos += invalid_utf8_run_length(text, pos);
   }
   return out;
+}
+
+std::string into_valid_utf8(std::string&& text) {
+  if (is_valid_utf8(text)) return std::move(text);
+  return to_valid_utf8(std::string_view(text));
 }
 
 }  // namespace yanzhou

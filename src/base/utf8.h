@@ -19,5 +19,7 @@ bool is_valid_utf8(std::string_view text);
 
 // Each maximal invalid part becomes U+FFFD; valid text comes back unchanged.
 std::string to_valid_utf8(std::string_view text);
+// The same, keeping the text's own buffer when it is valid already.
+std::string into_valid_utf8(std::string&& text);
 
 }  // namespace yanzhou

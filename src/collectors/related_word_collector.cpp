@@ -48,15 +48,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       break;
     }
     if (reply.kind == AdReplyKind::risk_control) break;  // the program is ending, or the stop marker rose
-    for (const std::vector<std::string>& record : read_ad_records(reply.text, "word\":\"", kFields)) {
-      std::vector<std::string> row(col::kCompetition + 1);
-      row[col::kKeyword] = without_marks(record[0]);
-      row[col::kImpressions] = record[1];
-      row[col::kClicks] = hundredth(record[2]);
-      row[col::kClickRate] = hundredth(record[3]);
-      row[col::kConversion] = hundredth(record[4]);
-      row[col::kAveragePrice] = record[5];
-      row[col::kCompetition] = record[6];
+    for (std::vector<std::string>& row : related_word_rows(reply.text)) {
       auto locked = table.lock();
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
@@ -66,6 +58,21 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
 }
 
 }  // namespace
+
+std::vector<std::vector<std::string>> related_word_rows(std::string_view reply) {
+  std::vector<std::vector<std::string>> rows;
+  for (std::vector<std::string>& record : read_ad_records(reply, "word\":\"", kFields)) {
+    std::vector<std::string>& row = rows.emplace_back(col::kCompetition + 1);
+    row[col::kKeyword] = without_marks(record[0]);
+    row[col::kImpressions] = std::move(record[1]);
+    row[col::kClicks] = hundredth(record[2]);
+    row[col::kClickRate] = hundredth(record[3]);
+    row[col::kConversion] = hundredth(record[4]);
+    row[col::kAveragePrice] = std::move(record[5]);
+    row[col::kCompetition] = std::move(record[6]);
+  }
+  return rows;
+}
 
 std::string related_word_url(const ServiceConfig& config, const std::string& bidword,
                              const std::string& day) {

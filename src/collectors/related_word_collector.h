@@ -3,6 +3,8 @@
 // figures for one day, appended to 直通车衍生词列表. No pause between bid words, no pause or stop commands.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
@@ -14,6 +16,9 @@ namespace yanzhou {
 
 void start_related_word_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
                                   CookieStore& cookies, SessionTexts& session);
+
+// The rows of one decoded reply, 编号 left empty (it follows the table's row count when appended).
+std::vector<std::vector<std::string>> related_word_rows(std::string_view reply);
 
 // The request of one bid word, for the day text `day`.
 std::string related_word_url(const ServiceConfig& config, const std::string& bidword, const std::string& day);

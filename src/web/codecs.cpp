@@ -1,5 +1,6 @@
 #include "web/codecs.h"
 
+#include <array>
 #include <cstdio>
 
 #include "base/charset.h"
@@ -15,11 +16,17 @@ std::string convert(std::string_view input, const char* from, const char* to) {
   return out;
 }
 
+// The value of each byte as a hexadecimal digit, -1 for the bytes that are none.
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<signed char>(c);
+  for (int c = 0; c < 6; ++c) values['A' + c] = values['a' + c] = static_cast<signed char>(10 + c);
+  return values;
+}();
+
 int hex_value(char c) {
-  char upper = ascii_upper(c);
-  if (upper >= '0' && upper <= '9') return upper - '0';
-  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
-  return -1;
+  return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool is_unreserved(unsigned char c) {
@@ -79,20 +86,21 @@ std::string url_encode(std::string_view text, bool keep_unreserved, bool utf8_fi
 }
 
 std::string url_decode(std::string_view text, bool utf8) {
-  std::string bytes;
-  bytes.reserve(text.size());
+  std::string bytes(text.size(), '\0');
+  char* out = bytes.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
       int high = hex_value(text[i + 1]), low = hex_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
-        if (int value = high * 16 + low) bytes.push_back(static_cast<char>(value));
+        if (int value = high * 16 + low) *out++ = static_cast<char>(value);
         i += 2;
         continue;
       }
     }
-    bytes.push_back(text[i]);
+    *out++ = text[i];
   }
-  return utf8 ? to_valid_utf8(bytes) : gbk_to_utf8(bytes);
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return utf8 ? into_valid_utf8(std::move(bytes)) : gbk_to_utf8(bytes);
 }
 
 std::string unix_time_text(bool seconds_only) {
