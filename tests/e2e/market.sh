@@ -8,22 +8,8 @@ program=$1 sim=$2 screenshot=$3 artifacts=$4
 . "$(dirname "$0")/start_sim.sh"
 export YANZHOU_PAUSE_SCALE=0
 
-# How many requests for a path the simulator has received, and waiting (up to 60 s) until it has `count`.
-# In a file of their own: xvfb-run, a sh script, drops exported shell functions.
-cat > "$state/helpers.sh" <<'HELPERS'
-received() {
-  local connect=() mapping mappings
-  IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
-  for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
-  curl -s "${connect[@]}" "http://$YANZHOU_ADVISOR_HOST/__sim/log" | grep -o "\"path\":\"$1\"" | wc -l
-}
-wait_for() {
-  for _ in $(seq 300); do [ "$(received "$1")" -ge "$2" ] && return 0; sleep 0.2; done
-  echo "the simulator never received $2 request(s) for $1" >&2
-  return 1
-}
-HELPERS
-. "$state/helpers.sh"
+helpers="$(dirname "$0")/sim_log.sh"
+. "$helpers"
 
 shot="$artifacts/market_table.png"
 rm -f "$shot"
@@ -36,7 +22,6 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   trap "kill $app 2>/dev/null || true" EXIT
   wait_for /1/ruanjian.html 2 && sleep 6   # the notice is read, then the window and its browsers start
   kill -0 "$app"
-  click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
   click 131 95                      # the banner: 关键词
   click 1265 266 6                  # 点击登录淘宝账号: the login window, its browser and the login page
   click 700 300                     # into the login page
@@ -51,7 +36,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   click 359 251                     # 搜索
   wait_for /searchword/relatedWord.json 2 && sleep 3
   "$2" "$3"
-' _ "$program" "$screenshot" "$shot" "$state/helpers.sh"
+' _ "$program" "$screenshot" "$shot" "$helpers"
 
 logins=$(received /login)
 searches=$(received /searchword/relatedWord.json)
