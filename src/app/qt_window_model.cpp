@@ -1,5 +1,7 @@
 #include "app/qt_window_model.h"
 
+#include "app/control_fit.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -159,7 +161,7 @@ void QtWindowModel::set_visible(Control name, bool visible) {
 
 void QtWindowModel::set_width(Control name, int width) {
   on_window([&] {
-    if (QWidget* widget = control(name)) widget->resize(width, widget->height());
+    if (QWidget* widget = control(name)) set_placed_width(widget, width);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "app/window_builder.h"
 
+#include "app/control_fit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -106,6 +108,19 @@ QWidget* make_control(const ControlLayout& layout, QWidget* parent) {
   return nullptr;
 }
 
+bool is_resizable(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::table:
+    case ControlKind::browser:
+    case ControlKind::multiline_edit:
+    case ControlKind::group_box:
+    case ControlKind::page_set:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void build_controls(QWidget* window, const WindowLayout& layout, const SpecialControlMaker& make_special) {
@@ -116,7 +131,11 @@ void build_controls(QWidget* window, const WindowLayout& layout, const SpecialCo
                           : make_control(control, parent);
     if (!widget) continue;
     widget->setObjectName(QString::fromStdString(control.name));
-    widget->setGeometry(control.x, control.y, control.width, control.height);
+    const QRect place(control.x, control.y, control.width, control.height);
+    if (control.parent.empty())
+      widget->setGeometry(place);  // the window's own regions stand as placed
+    else
+      place_control(widget, place, is_resizable(control.kind));
     if (control.hidden) widget->setVisible(false);
   }
 }

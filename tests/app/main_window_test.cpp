@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QPointer>
 #include <QTableView>
 #include <QTimeZone>
@@ -24,6 +26,7 @@
 
 #include "app/browser_cookie_store.h"
 #include "app/browser_setup.h"
+#include "app/control_fit.h"
 #include "app/login_window.h"
 #include "app/result_table_view.h"
 #include "app/window_layout.h"
@@ -57,7 +60,7 @@ TEST(MainWindowModel, EveryControlAsTheModelGivesIt) {
     SCOPED_TRACE(layout.name);
     QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(layout.name));
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), QRect(layout.x, layout.y, layout.width, layout.height));
+    EXPECT_EQ(placed_geometry(widget), QRect(layout.x, layout.y, layout.width, layout.height));
     EXPECT_EQ(widget->isHidden(), layout.hidden);
     const QString text = QString::fromStdString(layout.text);
     switch (layout.kind) {
@@ -116,7 +119,7 @@ TEST(MainWindowModel, LiteralFacts) {
   TestWindow window;
   EXPECT_EQ(window->windowTitle(), "砚舟淘宝卖家工具箱");
   EXPECT_EQ(window->size(), QSize(1295, 828));
-  auto geometry = [&](const char* name) { return window->findChild<QWidget*>(name)->geometry(); };
+  auto geometry = [&](const char* name) { return placed_geometry(window->findChild<QWidget*>(name)); };
   EXPECT_EQ(geometry("提示标签"), QRect(8, 749, 712, 32));
   EXPECT_EQ(geometry("市场行情列表框"), QRect(5, 111, 1265, 507));
   EXPECT_EQ(geometry("直通车登陆按钮"), QRect(424, 568, 352, 40));
@@ -136,6 +139,64 @@ TEST(MainWindowModel, LiteralFacts) {
   EXPECT_EQ(query.column_title(29), "竞争度（无线）");
   EXPECT_EQ(window->table("市场行情列表框").column_width(7), 200);
   EXPECT_EQ(window->table("订单列表框").column_title(1), "旺旺id");
+}
+
+// The part of `widget`, in window coordinates, that its parents leave in view.
+QRect shown_part(const QWidget* widget) {
+  QRect part(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+    part &= QRect(up->mapTo(up->window(), QPoint(0, 0)), up->size());
+  return part;
+}
+
+// Selects every page on the way to `widget`.
+void bring_forward(QWidget* widget) {
+  for (QWidget* up = widget; up && up->parentWidget(); up = up->parentWidget()) {
+    if (auto* pages = qobject_cast<QTabWidget*>(up->parentWidget()->parentWidget());
+        pages && pages->indexOf(up) >= 0)
+      pages->setCurrentWidget(up);
+  }
+}
+
+// Every control of a page shows whole once the window is up: the tables with their scroll bars, the
+// button under the ad login browser. A control with room to spare stands at its place in the model.
+TEST(MainWindowModel, EveryControlOfAPageShowsWhole) {
+  TestWindow window;
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.window.get()));  // and the welcome page chosen
+  QApplication::processEvents();
+  QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋图形筛选按钮"), Qt::LeftButton);
+  for (const ControlLayout& layout : main_window_layout().controls) {
+    if (layout.parent.empty() || layout.parent == "图片框1" || layout.hidden) continue;
+    SCOPED_TRACE(layout.name);
+    QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(layout.name));
+    bring_forward(widget);
+    QApplication::processEvents();
+    ASSERT_TRUE(widget->isVisible());
+    EXPECT_EQ(shown_part(widget).size(), widget->size());
+    for (auto* bar : widget->findChildren<QScrollBar*>()) {
+      if (bar->isVisible()) {
+        EXPECT_EQ(shown_part(bar).size(), bar->size());
+      }
+    }
+  }
+  auto at_place = [&](const char* name) {
+    QWidget* widget = window->findChild<QWidget*>(name);
+    return widget->geometry() == placed_geometry(widget);
+  };
+  EXPECT_TRUE(at_place("编辑框2"));
+  EXPECT_TRUE(at_place("超文本浏览框1"));
+  EXPECT_FALSE(at_place("直通车登陆按钮"));  // moved up, its size kept
+  QWidget* button = window->findChild<QWidget*>("直通车登陆按钮");
+  EXPECT_EQ(button->size(), QSize(352, 40));
+  EXPECT_EQ(button->x(), 424);
+  // The keyword-query table, 30 columns wide, shows its horizontal scroll bar.
+  QWidget* query = window->table_view("直通车关键词列表");
+  bring_forward(query);
+  QApplication::processEvents();
+  auto* bar = qobject_cast<QAbstractScrollArea*>(query)->horizontalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_EQ(shown_part(bar).size(), bar->size());
 }
 
 TEST(MainWindowModel, BannerAndFirstActivation) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "app/control_fit.h"
 #include "gui_helpers.h"
 
 namespace yanzhou::testing {
@@ -23,14 +24,18 @@ void add_market_row(ResultTable& table, const std::string& keyword, const std::s
 TEST(ScreeningPanel, ShownByThePictureButtonHiddenByTheLabel) {
   TestWindow window;
   window->show();
+  QTest::mouseClick(window->findChild<QAbstractButton*>("图形按钮1"), Qt::LeftButton);  // the market page
   QWidget* panel = window->findChild<QWidget*>("筛选分组框");
   QWidget* table = window->findChild<QWidget*>("市场行情列表框");
   QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋图形筛选按钮"), Qt::LeftButton);
   EXPECT_FALSE(panel->isHidden());
+  EXPECT_EQ(placed_geometry(table).width(), 929);
   EXPECT_EQ(table->width(), 929);
   QTest::mousePress(window->findChild<QWidget*>("透明标签9"), Qt::LeftButton);
   EXPECT_TRUE(panel->isHidden());
-  EXPECT_EQ(table->width(), 1273);
+  EXPECT_EQ(placed_geometry(table).width(), 1273);
+  // Wider than its page: cut at the page's edge, so its vertical scroll bar shows.
+  EXPECT_EQ(table->geometry().right(), table->parentWidget()->rect().right());
 }
 
 TEST(ScreeningPanel, ScreensAndTicksThroughTheWidgets) {

@@ -28,7 +28,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   click 647 505                     # 账号
   xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret; xdotool key Return
   wait_for /login 1 && sleep 3      # the form was sent; the browser keeps the session cookies
-  click 657 786                     # 登录成功点我
+  click 657 770                     # 登录成功点我
   wait_for /bpenv/getLoginUserInfo.htm 1 && sleep 2
   click 687 438                     # OK on 登录成功
   click 392 192                     # the page 直通车关键词获取
