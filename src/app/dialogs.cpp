@@ -1,7 +1,10 @@
 #include "app/dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <deque>
 #include <mutex>
@@ -14,6 +17,8 @@ struct Hooks {
   bool close_at_once = false;
   QStringList messages;
   std::deque<std::optional<QString>> file_answers;
+  std::deque<bool> confirm_answers;
+  std::deque<std::optional<QString>> text_answers;
 };
 
 Hooks& hooks() {
@@ -21,13 +26,18 @@ Hooks& hooks() {
   return instance;
 }
 
-// A queued answer for the next file dialog, if a test left one.
-bool take_file_answer(std::optional<QString>& answer) {
+// A queued answer for the next dialog of its kind, if a test left one.
+template <class Answer>
+bool take_answer(std::deque<Answer>& answers, Answer& answer) {
   std::lock_guard lock(hooks().mutex);
-  if (hooks().file_answers.empty()) return false;
-  answer = hooks().file_answers.front();
-  hooks().file_answers.pop_front();
+  if (answers.empty()) return false;
+  answer = answers.front();
+  answers.pop_front();
   return true;
+}
+
+bool take_file_answer(std::optional<QString>& answer) {
+  return take_answer(hooks().file_answers, answer);
 }
 
 }  // namespace
@@ -70,6 +80,28 @@ std::optional<QString> Dialogs::save_file(QWidget* parent, const QString& folder
   return dialog.selectedFiles().first();
 }
 
+bool Dialogs::confirm(QWidget* parent, const QString& text) {
+  bool yes = false;
+  if (take_answer(hooks().confirm_answers, yes)) return yes;
+  QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::WindowModal);
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> Dialogs::ask_text(QWidget* parent, const QString& label, const QString& initial) {
+  std::optional<QString> answer;
+  if (take_answer(hooks().text_answers, answer)) return answer;
+  bool ok = false;
+  QString text =
+      QInputDialog::getText(parent, QStringLiteral("信息："), label, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
 std::optional<QString> Dialogs::open_file(QWidget* parent, const QString& filter) {
   std::optional<QString> answer;
   if (take_file_answer(answer)) return answer;
@@ -104,6 +136,16 @@ void Dialogs::forget_messages() {
 void Dialogs::queue_file_answer(std::optional<QString> answer) {
   std::lock_guard lock(hooks().mutex);
   hooks().file_answers.push_back(std::move(answer));
+}
+
+void Dialogs::queue_confirm_answer(bool yes) {
+  std::lock_guard lock(hooks().mutex);
+  hooks().confirm_answers.push_back(yes);
+}
+
+void Dialogs::queue_text_answer(std::optional<QString> answer) {
+  std::lock_guard lock(hooks().mutex);
+  hooks().text_answers.push_back(std::move(answer));
 }
 
 }  // namespace yanzhou

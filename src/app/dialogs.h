@@ -21,6 +21,10 @@ class Dialogs {
   static void message_for_worker(QWidget* parent, const QString& text, std::shared_ptr<void> closed);
   // The save dialog of the exports: default extension "xls", starting in `folder`, proposing `last_name`.
   static std::optional<QString> save_file(QWidget* parent, const QString& folder, const QString& last_name);
+  // A question with 是 / 否; true for 是.
+  static bool confirm(QWidget* parent, const QString& text);
+  // A line of text asked for, starting as `initial`; nothing when cancelled.
+  static std::optional<QString> ask_text(QWidget* parent, const QString& label, const QString& initial);
   static std::optional<QString> open_file(QWidget* parent, const QString& filter);
   static std::optional<QString> choose_folder(QWidget* parent, const QString& title);
 
@@ -29,6 +33,8 @@ class Dialogs {
   static QStringList messages_shown();
   static void forget_messages();
   static void queue_file_answer(std::optional<QString> answer);
+  static void queue_confirm_answer(bool yes);
+  static void queue_text_answer(std::optional<QString> answer);
 };
 
 }  // namespace yanzhou

@@ -7,6 +7,22 @@
 
 namespace yanzhou {
 
+QKeySequence key_sequence_of(TableKey key) {
+  switch (key) {
+    case TableKey::tick_all:
+      return QKeySequence(QKeySequence::SelectAll);
+    case TableKey::copy:
+      return QKeySequence(QKeySequence::Copy);
+    case TableKey::delete_ticked:
+      return QKeySequence(Qt::Key_Delete);
+    case TableKey::find:
+      return QKeySequence(QKeySequence::Find);
+    case TableKey::export_rows:
+      return QKeySequence(Qt::CTRL | Qt::Key_E);
+  }
+  return {};
+}
+
 ResultTableView::ResultTableView(ResultTable& table, QWidget* parent)
     : QTableView(parent), model_(new ResultTableModel(table, this)) {
   setModel(model_);
@@ -58,6 +74,13 @@ void ResultTableView::keyPressEvent(QKeyEvent* event) {
     bool ticked = model_->data(box, Qt::CheckStateRole).toInt() == Qt::Checked;
     model_->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);  // counts as the user's
     return;
+  }
+  for (TableKey key :
+       {TableKey::tick_all, TableKey::copy, TableKey::delete_ticked, TableKey::find, TableKey::export_rows}) {
+    if (QKeySequence(event->keyCombination()) == key_sequence_of(key)) {
+      emit keyCommand(key);
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

@@ -2,11 +2,16 @@
 // The list control of a result table: report view with grid lines, whole-row single selection, a check
 // box per row, and the header-click, right-click and user-check events.
 
+#include <QKeySequence>
 #include <QTableView>
 
 #include "app/result_table_model.h"
 
 namespace yanzhou {
+
+// The keyboard commands of a table with the focus.
+enum class TableKey { tick_all, copy, delete_ticked, find, export_rows };
+QKeySequence key_sequence_of(TableKey key);
 
 class ResultTableView : public QTableView {
   Q_OBJECT
@@ -23,10 +28,12 @@ class ResultTableView : public QTableView {
   void headerClicked(int column);
   void rightClicked(const QPoint& global_position);
   void userCheckChanged(RowId row, int state);
+  void keyCommand(TableKey key);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
-  // The space bar toggles the check box of the current row, whichever cell of it has the focus.
+  // The space bar toggles the check box of the current row, whichever cell of it has the focus; the
+  // table's keyboard commands go out as keyCommand (in place of the view's own select-all and copy).
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/result_table_view.h"
 #include "jobs/job_control.h"
@@ -23,6 +24,30 @@ std::optional<RangeTicking::Group> range_group(const std::string& table) {
   return std::nullopt;
 }
 
+// The key that does what a menu command does, shown beside it.
+std::optional<TableKey> key_of(RowCommand command) {
+  switch (command) {
+    case RowCommand::tick_all:
+      return TableKey::tick_all;
+    case RowCommand::copy_ticked:
+      return TableKey::copy;
+    case RowCommand::delete_ticked:
+      return TableKey::delete_ticked;
+    default:
+      return std::nullopt;
+  }
+}
+
+QAction* add_action(QMenu* menu, const QString& text, std::optional<TableKey> key,
+                    std::function<void()> run) {
+  QAction* action = menu->addAction(text, std::move(run));
+  if (key) {
+    action->setShortcut(key_sequence_of(*key));
+    action->setShortcutVisibleInContextMenu(true);
+  }
+  return action;
+}
+
 void add_items(QMenu* menu, const std::vector<MenuItem>& items, const std::function<void(RowCommand)>& run) {
   for (const MenuItem& item : items) {
     QString text = QString::fromStdString(item.text);
@@ -30,7 +55,7 @@ void add_items(QMenu* menu, const std::vector<MenuItem>& items, const std::funct
       add_items(menu->addMenu(text), item.children, run);
     } else {
       RowCommand command = item.command;
-      menu->addAction(text, [run, command] { run(command); });
+      add_action(menu, text, key_of(command), [run, command] { run(command); });
     }
   }
 }
@@ -51,6 +76,13 @@ TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& j
     auto* control = window_.findChild<QAbstractButton*>(button);
     std::string name = table;
     if (control) connect(control, &QAbstractButton::clicked, this, [this, name] { export_table(name); });
+    exportable_.insert(name);
+  }
+  for (const TableLayout& layout : table_layouts()) {
+    if (ResultTableView* view = window_.table_view(layout.name)) {
+      connect(view, &ResultTableView::keyCommand, this,
+              [this, view](TableKey key) { run_key(static_cast<int>(key), view); });
+    }
   }
 }
 
@@ -82,6 +114,13 @@ void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_posit
   menu->setAttribute(Qt::WA_DeleteOnClose);
   add_items(menu, layout->items,
             [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("查找关键词"), TableKey::find,
+             [this, view] { run_key(static_cast<int>(TableKey::find), view); });
+  if (exportable_.contains(view->table().name())) {
+    add_action(menu, QStringLiteral("导出到表格"), TableKey::export_rows,
+               [this, view] { run_key(static_cast<int>(TableKey::export_rows), view); });
+  }
   menu->popup(global_position + QPoint(3, 3));
 }
 
@@ -131,6 +170,42 @@ void TableActions::run_command(int command_value, ResultTableView* view) {
       break;
     case RowCommand::query_stop:
       jobs_.set_flag(jobs_.query_stop, 1);
+      break;
+  }
+}
+
+void TableActions::run_key(int key_value, ResultTableView* view) {
+  ResultTable& table = view->table();
+  switch (static_cast<TableKey>(key_value)) {
+    case TableKey::tick_all:
+      tick_all(table);
+      break;
+    case TableKey::copy: {
+      // The ticked rows as 复制勾选 copies them, or else the selected row.
+      std::string text = ticked_count(table) > 0 ? ticked_rows_text(table) : selected_row_text(table);
+      if (text.empty()) {
+        model_.show_message("请先勾选或选中要复制的行");
+        break;
+      }
+      model_.show_message(model_.set_clipboard_text(text) ? "复制成功"
+                                                          : "复制失败：剪贴板正被其他程序占用，请稍后再试");
+      break;
+    }
+    case TableKey::delete_ticked:
+      if (std::size_t ticked = ticked_count(table);
+          ticked > 0 && Dialogs::confirm(&window_, QStringLiteral("删除勾选的 %1 行？").arg(ticked)))
+        delete_ticked(table);
+      break;
+    case TableKey::find: {
+      std::optional<QString> text = Dialogs::ask_text(&window_, QStringLiteral("查找关键词："), last_find_);
+      if (!text || text->isEmpty()) break;
+      last_find_ = *text;
+      if (select_next_row_with(table, text->toStdString()) < 0)
+        model_.show_message("没有找到关键词：" + text->toStdString());
+      break;
+    }
+    case TableKey::export_rows:
+      if (exportable_.contains(table.name())) export_table(table.name());
       break;
   }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // What the user does with the result tables: header clicks that sort, the context menus with their row
-// commands and collector flags, range ticking by check-box clicks, and the five export buttons.
+// commands and collector flags, range ticking by check-box clicks, the five export buttons, and the
+// keyboard commands of every table (tick all, copy, delete the ticked rows, find a keyword, export).
 
 #include <QObject>
 
-#include <map>
+#include <set>
 #include <string>
 
 #include "tables/row_commands.h"
@@ -30,11 +31,14 @@ class TableActions : public QObject {
   void connect_table(ResultTableView* view);
   void pop_up_menu(ResultTableView* view, const QPoint& global_position);
   void run_command(int command, ResultTableView* view);
+  void run_key(int key, ResultTableView* view);
 
   MainWindow& window_;
   WindowModel& model_;
   JobControl& jobs_;
   RangeTicking ranges_;
+  std::set<std::string> exportable_;  // the tables with an export button
+  QString last_find_;
 };
 
 }  // namespace yanzhou

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace yanzhou {
 namespace {
 
@@ -38,6 +40,34 @@ std::string ticked_rows_text(ResultTable& table) {
     text += "\r\n";
   }
   return text;
+}
+
+std::string selected_row_text(ResultTable& table) {
+  auto locked = table.lock();
+  const int row = locked.current_row();
+  if (row < 0 || row >= locked.row_count()) return {};
+  return std::string(locked.rows()[static_cast<std::size_t>(row)].cells.get(kKeywordColumn)) + "\r\n";
+}
+
+std::size_t ticked_count(ResultTable& table) {
+  auto locked = table.lock();
+  return static_cast<std::size_t>(std::count_if(locked.rows().begin(), locked.rows().end(),
+                                                [](const ResultTable::Row& row) { return row.check == 1; }));
+}
+
+int select_next_row_with(ResultTable& table, std::string_view text) {
+  auto locked = table.lock();
+  const int count = locked.row_count();
+  const int after = std::max(locked.current_row(), -1);
+  for (int step = 1; step <= count; ++step) {
+    const int row = (after + step) % count;
+    if (find_text(locked.rows()[static_cast<std::size_t>(row)].cells.get(kKeywordColumn), text, 0, true) !=
+        std::string_view::npos) {
+      locked.select_row(row);
+      return row;
+    }
+  }
+  return -1;
 }
 
 void delete_ticked(ResultTable& table) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "tables/result_table.h"
 
@@ -14,6 +15,13 @@ void untick_all(ResultTable& table);
 void invert_ticks(ResultTable& table);
 // Column 1 of every ticked row, each followed by CR LF.
 std::string ticked_rows_text(ResultTable& table);
+// Column 1 of the selected row followed by CR LF, or "" when no row is selected.
+std::string selected_row_text(ResultTable& table);
+// How many rows are ticked.
+std::size_t ticked_count(ResultTable& table);
+// Selects the first row after the selected one (going round to the top) whose column 1 holds `text`,
+// letter case ignored; returns its position, or -1 (the selection unchanged) when no row holds it.
+int select_next_row_with(ResultTable& table, std::string_view text);
 // Deletes the ticked rows in one pass; the others keep their order and numbers.
 void delete_ticked(ResultTable& table);
 
