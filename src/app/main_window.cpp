@@ -17,6 +17,7 @@
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "app/work_memory.h"
 #include "collectors/area_collector.h"
 #include "collectors/market_collector.h"
 #include "collectors/network_collector.h"
@@ -61,6 +62,14 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
     font.setPixelSize(20);
     status->setFont(font);
   }
+  std::unique_ptr<QSettings> settings;
+  if (options_.remember_work) {
+    settings =
+        options_.settings_file.isEmpty()
+            ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "yanzhou", "yanzhou")
+            : std::make_unique<QSettings>(options_.settings_file, QSettings::IniFormat);
+  }
+  work_memory_ = std::make_unique<WorkMemory>(this, std::move(settings));
   model_.watch_edit_boxes();
   table_actions_ = new TableActions(*this, model_, jobs_);
   new ScreeningPanel(*this);
@@ -72,6 +81,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
 }
 
 MainWindow::~MainWindow() {
+  work_memory_.reset();  // writes what is due while the boxes are still there
   // The views go before the tables they show.
   for (auto& [name, view] : views_) delete view;
   views_.clear();

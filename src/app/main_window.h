@@ -20,10 +20,15 @@ class BrowserProfile;
 class JobControl;
 class ResultTableView;
 class TableActions;
+class WorkMemory;
 
 struct MainWindowOptions {
   ServiceConfig config = ServiceConfig::from_environment();
   bool with_browsers = true;  // GUI tests of the window model leave the embedded browsers out
+  // The seller's boxes and choices kept between starts, in `settings_file` (the user's configuration
+  // folder when empty); GUI tests keep nothing unless they ask.
+  bool remember_work = true;
+  QString settings_file;
 };
 
 class MainWindow : public QWidget {
@@ -37,6 +42,7 @@ class MainWindow : public QWidget {
   ResultTable& table(const std::string& name);
   ResultTableView* table_view(const std::string& name);
   TableActions& table_actions() { return *table_actions_; }
+  WorkMemory& work_memory() { return *work_memory_; }
   JobControl& jobs() { return jobs_; }
   const ServiceConfig& config() const { return options_.config; }
   bool first_activation_done() const { return activated_; }
@@ -67,6 +73,7 @@ class MainWindow : public QWidget {
   MemoryCookieStore memory_cookies_;
   SessionTexts sessions_;
   TableActions* table_actions_ = nullptr;
+  std::unique_ptr<WorkMemory> work_memory_;
   bool activated_ = false;
 };
 

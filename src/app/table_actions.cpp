@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/result_table_view.h"
+#include "app/work_memory.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "tables/column_sort.h"
@@ -213,9 +214,11 @@ void TableActions::run_key(int key_value, ResultTableView* view) {
 void TableActions::export_table(const std::string& name) {
   ResultTable& table = window_.table(name);
   std::string text = export_text(table);  // the rows as they are now, before the dialog opens
-  std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
-  std::optional<std::string> path = model_.save_file(desktop);
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  std::optional<std::string> path =
+      model_.save_file(window_.work_memory().export_folder(desktop).toStdString());
   if (!path) return;
+  window_.work_memory().remember_export(QString::fromStdString(*path));
   auto written = write_export_file(*path, text);
   model_.show_message(written ? "导出成功" : "导出失败：" + export_failure_text(written.fault()));
 }

@@ -20,7 +20,7 @@ struct TestWindow {
   // gives the simulator's.
   explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9",
                       const std::string& market_host = "127.0.0.1:9",
-                      const std::string& ad_host = "127.0.0.1:9") {
+                      const std::string& ad_host = "127.0.0.1:9", const QString& settings_file = {}) {
     MainWindowOptions options;
     options.config = ServiceConfig{};
     options.config.ad_host = ad_host;
@@ -28,6 +28,8 @@ struct TestWindow {
     options.config.market_host = market_host;
     options.config.pause_scale = 0;
     options.with_browsers = false;
+    options.remember_work = !settings_file.isEmpty();
+    options.settings_file = settings_file;
     window = std::make_unique<MainWindow>(jobs, options);
     Dialogs::close_messages_at_once(true);
     Dialogs::forget_messages();

@@ -10,3 +10,4 @@ for _ in $(seq 100); do grep -q '^YANZHOU_CA_FILE=' "$state/env" 2>/dev/null && 
 set -a; . "$state/env"; set +a
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # WebEngine refuses root otherwise
 unset QT_QPA_PLATFORM
+export XDG_CONFIG_HOME="$state/config"  # a first start: no boxes or choices kept from an earlier run
