@@ -1,5 +1,5 @@
-// Result tables at a million rows: the column sort (against the literal insertion as reference), and the
-// memory a market table takes.
+// Result tables at a million rows: the column sort (against the literal insertion as reference), the
+// exports, and the memory a market table takes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,9 @@
 #include "tables/insertion_order.h"
 #include "tables/result_table.h"
 #include "tables/row_commands.h"
+#include "tables/spreadsheet_export.h"
 #include "tables/table_export.h"
+#include "tables/table_snapshot.h"
 
 namespace {
 
@@ -131,6 +133,26 @@ void BM_ExportMarketTable(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ExportMarketTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A million-row market table exported as each format the dialog offers (snapshot included), with the
+// growth of resident memory over the snapshot: the workbook is written in constant memory.
+void BM_ExportFormats(benchmark::State& state) {
+  auto table = market_table(1000000);
+  const char* extension = state.range(0) == 0 ? ".xls" : state.range(0) == 1 ? ".xlsx" : ".csv";
+  const std::string path = std::string("/tmp/yanzhou-bench-export") + extension;
+  for (auto _ : state) {
+    const yanzhou::TableSnapshot snapshot = yanzhou::take_snapshot(*table);
+    const long before = resident_kib();
+    auto written = yanzhou::write_export(path, snapshot);
+    state.counters["growth_MiB"] = static_cast<double>(resident_kib() - before) / 1024.0;
+    if (!written) state.SkipWithError(yanzhou::export_failure_text(written.fault()).c_str());
+  }
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  state.counters["file_MiB"] = static_cast<double>(file.tellg()) / (1024.0 * 1024.0);
+  state.SetLabel(extension);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ExportFormats)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MarketTableMemory(benchmark::State& state) {
   for (auto _ : state) {

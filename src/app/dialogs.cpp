@@ -73,7 +73,15 @@ std::optional<QString> Dialogs::save_file(QWidget* parent, const QString& folder
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The tab-separated text first, as before; the choice of type also sets the extension added.
+  const QStringList filters = {QStringLiteral("表格文本 (*.xls)"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                               QStringLiteral("CSV UTF-8 (*.csv)")};
+  dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QStringLiteral("xls"));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).chopped(1));
+  });
   dialog.setDirectory(folder);
   if (!last_name.isEmpty()) dialog.selectFile(last_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -19,7 +19,8 @@ class Dialogs {
   // The same box for a worker: shown without blocking the window, and `closed` (which the box holds)
   // is destroyed when the box goes away, by its OK or with its window.
   static void message_for_worker(QWidget* parent, const QString& text, std::shared_ptr<void> closed);
-  // The save dialog of the exports: default extension "xls", starting in `folder`, proposing `last_name`.
+  // The save dialog of the exports: the types .xls (tab-separated text, the default), .xlsx and .csv,
+  // the chosen type's extension added to a name without one; starting in `folder`, proposing `last_name`.
   static std::optional<QString> save_file(QWidget* parent, const QString& folder, const QString& last_name);
   // A question with 是 / 否; true for 是.
   static bool confirm(QWidget* parent, const QString& text);

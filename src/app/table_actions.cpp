@@ -12,6 +12,7 @@
 #include "jobs/window_model.h"
 #include "tables/column_sort.h"
 #include "tables/context_menus.h"
+#include "tables/spreadsheet_export.h"
 #include "tables/table_catalog.h"
 #include "tables/table_export.h"
 
@@ -213,13 +214,13 @@ void TableActions::run_key(int key_value, ResultTableView* view) {
 
 void TableActions::export_table(const std::string& name) {
   ResultTable& table = window_.table(name);
-  std::string text = export_text(table);  // the rows as they are now, before the dialog opens
+  const TableSnapshot rows = take_snapshot(table);  // the rows as they are now, before the dialog opens
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   std::optional<std::string> path =
       model_.save_file(window_.work_memory().export_folder(desktop).toStdString());
   if (!path) return;
-  window_.work_memory().remember_export(QString::fromStdString(*path));
-  auto written = write_export_file(*path, text);
+  auto written = write_export(*path, rows);
+  if (written) window_.work_memory().remember_export(QString::fromStdString(*path));
   model_.show_message(written ? "导出成功" : "导出失败：" + export_failure_text(written.fault()));
 }
 

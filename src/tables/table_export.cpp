@@ -11,26 +11,12 @@
 #include <fstream>
 
 #include "base/charset.h"
+#include "tables/table_snapshot.h"
 
 namespace yanzhou {
 
 std::string export_text(ResultTable& table) {
-  auto locked = table.lock();
-  const int columns = locked.column_count();
-  std::string text;
-  for (int c = 0; c < columns; ++c) {
-    text += locked.column_title(c);
-    text += '\t';
-  }
-  text += "\r\n";
-  for (const ResultTable::Row& row : locked.rows()) {
-    for (int c = 0; c < columns; ++c) {
-      text += row.cells.get(static_cast<std::size_t>(c));
-      text += '\t';
-    }
-    text += "\r\n";
-  }
-  return text;
+  return export_text(take_snapshot(table));
 }
 
 std::string to_gb18030(std::string_view utf8) {
@@ -74,40 +60,51 @@ mode_t current_umask() {
 
 }  // namespace
 
-Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text) {
+Result<void, ExportFailure> replace_file(const std::string& path, const FileFiller& fill) {
   namespace fs = std::filesystem;
-  std::string bytes = to_gb18030(utf8_text);
   fs::path target(path);
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = mkstemp(temporary.data());
   if (fd < 0) return Fault<ExportFailure>{ExportFailure::cannot_create, std::strerror(errno)};
+  std::optional<Fault<ExportFailure>> fault = fill(fd, temporary);
   std::string error;
-  for (std::size_t written = 0; written < bytes.size() && error.empty();) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      error = std::strerror(errno);
-    else
-      written += static_cast<std::size_t>(n);
-  }
-  if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+  if (!fault && ::fsync(fd) != 0) error = std::strerror(errno);
   struct stat existing {};
   // A replaced file keeps its mode; a new one gets what any new file would under the user's umask.
   fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~current_umask());
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) {
+  if (!fault && error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+    error = std::strerror(errno);
+  if (!error.empty() && !fault) fault = Fault<ExportFailure>{ExportFailure::cannot_write, error};
+  if (fault) {
     ::unlink(temporary.c_str());
-    return Fault<ExportFailure>{ExportFailure::cannot_write, error};
+    return *fault;
   }
   return {};
+}
+
+std::optional<Fault<ExportFailure>> write_all(int fd, std::string_view bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fault<ExportFailure>{ExportFailure::cannot_write, std::strerror(errno)};
+    written += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text) {
+  const std::string bytes = to_gb18030(utf8_text);
+  return replace_file(path, [&](int fd, const std::string&) { return write_all(fd, bytes); });
 }
 
 std::string export_failure_text(const Fault<ExportFailure>& fault) {
   switch (fault.kind) {
     case ExportFailure::cannot_create:
       return "无法在该文件夹中写入文件：" + fault.detail;
+    case ExportFailure::too_large:
+      return fault.detail;
     case ExportFailure::cannot_write:
       break;
   }

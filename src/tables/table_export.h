@@ -2,7 +2,10 @@
 // Export of a table as tab-separated text: the titles, then every row, all columns (hidden ones too), each
 // field followed by a tab and each line by CR LF; written as GB18030.
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 #include "tables/result_table.h"
@@ -14,7 +17,15 @@ std::string export_text(ResultTable& table);
 enum class ExportFailure {
   cannot_create,  // no temporary file in the target's folder
   cannot_write,   // writing, flushing or replacing the target failed
+  too_large,      // the table does not fit the chosen format (the detail says why)
 };
+// Fills the temporary file (open as `fd`, named `temporary`); a fault stops the export.
+using FileFiller = std::function<std::optional<Fault<ExportFailure>>(int fd, const std::string& temporary)>;
+// Writes `path` through a temporary file in the same folder that then replaces the target, so a failed
+// write leaves an existing file whole; the file is flushed to disk before it replaces the target.
+Result<void, ExportFailure> replace_file(const std::string& path, const FileFiller& fill);
+// Writes all of `bytes` to `fd`.
+std::optional<Fault<ExportFailure>> write_all(int fd, std::string_view bytes);
 // Writes `utf8_text` as GB18030 to `path` through a temporary file in the same folder that then replaces
 // the target, so a failed write leaves an existing file whole. The fault's detail is the system's text.
 Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text);
