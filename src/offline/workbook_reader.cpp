@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-// Where the BIFF reader lives: YANZHOU_XLS_READER, else beside the running program, else in the build.
-std::string xls_reader_path() {
-  if (const char* path = std::getenv("YANZHOU_XLS_READER")) return path;
-  std::error_code error;
-  std::filesystem::path beside =
-      std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "yanzhou-xls-reader";
-  if (!error && std::filesystem::exists(beside)) return beside.string();
-  return YANZHOU_XLS_READER_PATH;
-}
-
 // Reads the BIFF reader's output as it arrives: "sheet ROWS COLUMNS\n", then for every cell
 // "ROW COLUMN LENGTH\n" and LENGTH bytes (a cell's text may begin with blanks or line breaks of its own).
 // What the sheet holds is counted as it grows, so that a small crafted file whose cells share one long
@@ -126,7 +116,7 @@ class ReaderOutput {
 };
 
 SheetResult read_biff(const std::string& path) {
-  std::string reader = xls_reader_path();
+  std::string reader = xls_reader_path(std::getenv("YANZHOU_XLS_READER"), running_program_folder());
   int out[2];
   if (pipe(out) != 0) return Fault<SheetFailure>{SheetFailure::no_reader, path};
   posix_spawn_file_actions_t actions;
@@ -266,6 +256,26 @@ std::string sheet_failure_text(const Fault<SheetFailure>& fault) {
       break;
   }
   return "无法写入临时文件";
+}
+
+std::string running_program_folder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : program.parent_path().string();
+}
+
+std::string xls_reader_path(const char* configured, const std::string& program_folder) {
+  if (configured && *configured) return configured;
+  if (!program_folder.empty()) {
+    const std::filesystem::path folder(program_folder);
+    std::error_code error;
+    for (const std::filesystem::path& place :
+         {folder / "yanzhou-xls-reader",
+          folder.parent_path() / "libexec" / "yanzhou" / "yanzhou-xls-reader"}) {
+      if (std::filesystem::exists(place, error)) return place.string();
+    }
+  }
+  return YANZHOU_XLS_READER_PATH;
 }
 
 }  // namespace yanzhou

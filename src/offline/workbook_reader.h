@@ -45,4 +45,11 @@ std::string sheet_failure_text(const Fault<SheetFailure>& fault);
 // 15 significant digits.
 std::string number_text(double value);
 
+// Where the BIFF reader lives: `configured` (YANZHOU_XLS_READER) when set, else beside the running program
+// (a build), else where an installation puts it (PREFIX/libexec/yanzhou beside PREFIX/bin), else in the
+// build tree this program came from.
+std::string xls_reader_path(const char* configured, const std::string& program_folder);
+// The folder of the running program, or "" when it cannot be told.
+std::string running_program_folder();
+
 }  // namespace yanzhou

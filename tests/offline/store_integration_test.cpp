@@ -93,6 +93,28 @@ TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
   std::filesystem::remove(script);
 }
 
+// The reader is found beside a built program, in PREFIX/libexec/yanzhou beside an installed PREFIX/bin,
+// or where YANZHOU_XLS_READER says.
+TEST(WorkbookReader, FoundWhereTheProgramStands) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "yanzhou-reader-places";
+  fs::remove_all(root);
+  fs::create_directories(root / "build");
+  fs::create_directories(root / "usr" / "bin");
+  fs::create_directories(root / "usr" / "libexec" / "yanzhou");
+  std::ofstream(root / "build" / "yanzhou-xls-reader") << "";
+  std::ofstream(root / "usr" / "libexec" / "yanzhou" / "yanzhou-xls-reader") << "";
+  EXPECT_EQ(xls_reader_path(nullptr, (root / "build").string()),
+            (root / "build" / "yanzhou-xls-reader").string());
+  EXPECT_EQ(xls_reader_path(nullptr, (root / "usr" / "bin").string()),
+            (root / "usr" / "libexec" / "yanzhou" / "yanzhou-xls-reader").string());
+  EXPECT_EQ(xls_reader_path("/opt/reader", (root / "usr" / "bin").string()), "/opt/reader");
+  EXPECT_EQ(xls_reader_path("", (root / "usr" / "bin").string()),
+            (root / "usr" / "libexec" / "yanzhou" / "yanzhou-xls-reader").string());
+  EXPECT_TRUE(fs::exists(xls_reader_path(nullptr, root.string())));  // nowhere near: the build tree's
+  fs::remove_all(root);
+}
+
 TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
   std::vector<std::string> files = report_files(kReports);
   ASSERT_EQ(files.size(), 5u);  // B.XLS a.xls c.xls d.xls e.xls; not notes.xlsx nor sub/f.xls
