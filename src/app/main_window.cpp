@@ -11,6 +11,7 @@
 #include "app/browser_profile.h"
 #include "app/browser_setup.h"
 #include "app/login_window.h"
+#include "app/progress_panel.h"
 #include "app/responsive_call.h"
 #include "app/result_table_view.h"
 #include "app/screening_panel.h"
@@ -70,6 +71,8 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
             : std::make_unique<QSettings>(options_.settings_file, QSettings::IniFormat);
   }
   work_memory_ = std::make_unique<WorkMemory>(this, std::move(settings));
+  // Beside the status label, under the pages: the window model leaves this room free.
+  (new ProgressPanel(jobs_, this))->setGeometry(728, 749, 559, 76);
   model_.watch_edit_boxes();
   table_actions_ = new TableActions(*this, model_, jobs_);
   new ScreeningPanel(*this);

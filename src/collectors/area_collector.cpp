@@ -35,6 +35,8 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       static_cast<double>(delay_milliseconds(window.selected_index(page::kDelay))) * config.pause_scale);
   const std::vector<std::string> keywords = split_lines(window.text(page::kKeywords));
   AdQuery query(cookies, session);
+  RunProgress& progress = jobs.progress(JobKind::area);
+  progress.set_total(keywords.size());
   for (const std::string& keyword : keywords) {
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
     window.set_text(controls::shell::kStatusLabel, "正在透视---" + keyword + "省份信息");
@@ -60,6 +62,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
     }
+    progress.step();
     jobs.sleep(pause_ms);
   }
   window.set_text(controls::shell::kStatusLabel, "数据处理完毕");

@@ -104,6 +104,8 @@ class MarketRun {
       known_.emplace(locked, columns::market::kKeyword);
     }
     bool login_gone = false;
+    RunProgress& progress = jobs_.progress(JobKind::market);
+    progress.set_total(keywords.size());
     for (const std::string& line : keywords) {
       if (jobs_.stop_marker_raised()) break;
       if (stopped()) break;
@@ -112,6 +114,7 @@ class MarketRun {
         login_gone = true;
         break;
       }
+      progress.step();
       if (!*went_on || jobs_.market_stop.load() == 1) break;
       jobs_.sleep(pause_ms_, &jobs_.market_stop);
     }

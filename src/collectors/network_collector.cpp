@@ -49,12 +49,15 @@ class NetworkRun {
         static_cast<double>(delay_milliseconds(window_.selected_index(page::kDelay))) * config_.pause_scale);
     dates_ = ad_dates(window_.selected_index(page::kPeriod));
     const std::vector<std::string> keywords = split_lines(window_.text(page::kKeywords));
+    RunProgress& progress = jobs_.progress(JobKind::network);
+    progress.set_total(keywords.size());
     for (std::size_t i = 0; i < keywords.size(); ++i) {
       if (jobs_.stop_marker_raised() || jobs_.exiting()) break;
       window_.set_text(controls::shell::kStatusLabel, "正在查询---" + keywords[i] + "数据信息" +
                                                           std::to_string(i + 1) + "/" +
                                                           std::to_string(keywords.size()));
       if (!collect(keywords[i])) break;
+      progress.set_done(i + 1);
     }
     window_.set_text(controls::shell::kStatusLabel, "数据处理完毕");
   }

@@ -38,6 +38,8 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
   const std::string day = ad_dates(window.selected_index(page::kPeriod)).start;
   AdQuery query(cookies, session);
   ResultTable& table = window.table(page::kTable);
+  RunProgress& progress = jobs.progress(JobKind::related_word);
+  progress.set_total(bidwords.size());
   for (const std::string& bidword : bidwords) {
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
     AdReply reply = query.ask(related_word_url(config, bidword, day), kRelatedWordReferer);
@@ -53,6 +55,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
     }
+    progress.step();
   }
   window.set_text(controls::shell::kStatusLabel, "处理完毕");
 }

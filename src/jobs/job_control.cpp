@@ -28,10 +28,19 @@ bool JobControl::running(JobKind kind) {
   return false;
 }
 
+namespace {
+// The progress of the run on this thread, where its sleeps show.
+thread_local RunProgress* current_progress = nullptr;
+}  // namespace
+
 bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
   auto woken = [&] { return exiting_.load() || (stop && stop->load() == 1); };
+  const auto length = std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+  if (current_progress) current_progress->waiting_until(RunProgress::Clock::now() + length);
   std::unique_lock lock(wake_mutex_);
-  return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds), woken);
+  const bool slept = !wake_.wait_for(lock, length, woken);
+  if (current_progress) current_progress->waiting_over();
+  return slept;
 }
 
 void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window,
@@ -81,8 +90,13 @@ bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void
     return false;
   }
   if (before) before();
-  start([&going, run = std::move(run)] {
+  RunProgress& progress = progress_[static_cast<int>(kind)];
+  progress.begin();
+  start([&going, &progress, run = std::move(run)] {
+    current_progress = &progress;
     run();
+    current_progress = nullptr;
+    progress.end();
     going.store(false);
   });
   return true;

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/run_progress.h"
+
 namespace yanzhou {
 
 class WindowModel;
@@ -46,6 +48,10 @@ class JobControl {
   bool stop_marker_raised() const { return stop_marker_.load(); }
   std::string stop_marker() const { return stop_marker_.load() ? "bwngepl" : ""; }
 
+  // How far the run of this kind has come (begun and ended by start_job; its sleeps show as waits).
+  RunProgress& progress(JobKind kind) { return progress_[static_cast<int>(kind)]; }
+  const RunProgress& progress(JobKind kind) const { return progress_[static_cast<int>(kind)]; }
+
   // The job's lock, held by a run from the end of its set-up to its end.
   std::mutex& lock_of(JobKind kind) { return locks_[static_cast<int>(kind)]; }
   // True while a run of this kind holds its lock.
@@ -78,6 +84,7 @@ class JobControl {
   std::atomic<bool> exiting_{false};
   std::mutex locks_[kJobKinds];
   std::atomic<bool> going_[kJobKinds] = {};
+  RunProgress progress_[kJobKinds];
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   std::mutex threads_mutex_;

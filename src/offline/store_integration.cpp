@@ -115,10 +115,13 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
     IntegrationResult result = integrate_reports(
         window.table(controls::integration::kTable), files,
         [&](std::size_t file, std::size_t count) {
+          jobs.progress(JobKind::integration).set_total(count);
+          jobs.progress(JobKind::integration).set_done(file - 1);  // this file is being read
           window.set_text(controls::shell::kStatusLabel,
                           "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
         },
         [&] { return jobs.stop_marker_raised(); });
+    if (!jobs.stop_marker_raised()) jobs.progress(JobKind::integration).set_done(files.size());
     window.set_text(controls::shell::kStatusLabel, "数据整合完毕");
     if (!result.unreadable.empty()) {
       std::string message = "以下文件无法读取，已跳过：";

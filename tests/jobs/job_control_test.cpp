@@ -120,6 +120,44 @@ TEST(JobControl, ASecondStartOfTheSameJobIsRefused) {
   EXPECT_GE(runs.load(), 2);
 }
 
+// A run's progress: begun and ended by the job frame, its sleeps shown as a countdown, the time left by
+// its pace.
+TEST(JobControl, ProgressOfARun) {
+  JobControl jobs;
+  MemoryWindow window;
+  std::atomic<int> step{0};
+  ASSERT_FALSE(jobs.progress(JobKind::area).figures().started);
+  jobs.start_job(JobKind::area, window, [&] {
+    RunProgress& progress = jobs.progress(JobKind::area);
+    progress.set_total(4);
+    progress.step();
+    step = 1;
+    jobs.sleep(2000, &jobs.query_stop);  // woken by the flag below
+    step = 2;
+  });
+  ASSERT_TRUE(eventually([&] { return step.load() == 1; }));
+  ASSERT_TRUE(eventually([&] { return jobs.progress(JobKind::area).figures().wait_seconds_left > 0; }));
+  RunProgress::Figures figures = jobs.progress(JobKind::area).figures();
+  EXPECT_TRUE(figures.going);
+  EXPECT_EQ(figures.done, 1u);
+  EXPECT_EQ(figures.total, 4u);
+  EXPECT_LE(figures.wait_seconds_left, 2.0);
+  jobs.set_flag(jobs.query_stop, 1);
+  ASSERT_TRUE(eventually([&] { return !jobs.progress(JobKind::area).figures().going; }));
+  figures = jobs.progress(JobKind::area).figures();
+  EXPECT_EQ(figures.wait_seconds_left, 0);
+  EXPECT_TRUE(figures.started);
+  EXPECT_EQ(step.load(), 2);
+  EXPECT_TRUE(jobs.shut_down(2s));
+
+  // Time left: what is done took 10 s, so the 3 left take 30 s; unknown before anything is done.
+  RunProgress::Figures pace;
+  pace.done = 1, pace.total = 4, pace.seconds_going = 10;
+  EXPECT_DOUBLE_EQ(RunProgress::seconds_left(pace), 30);
+  pace.done = 0;
+  EXPECT_LT(RunProgress::seconds_left(pace), 0);
+}
+
 TEST(JobControl, StopMarker) {
   JobControl jobs;
   EXPECT_EQ(jobs.stop_marker(), "");
