@@ -88,6 +88,19 @@ std::optional<QString> Dialogs::save_file(QWidget* parent, const QString& folder
   return dialog.selectedFiles().first();
 }
 
+std::optional<QString> Dialogs::save_picture(QWidget* parent, const QString& folder) {
+  std::optional<QString> answer;
+  if (take_file_answer(answer)) return answer;
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("PNG 图片 (*.png)"));
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
 bool Dialogs::confirm(QWidget* parent, const QString& text) {
   bool yes = false;
   if (take_answer(hooks().confirm_answers, yes)) return yes;

@@ -26,6 +26,8 @@ class Dialogs {
   static bool confirm(QWidget* parent, const QString& text);
   // A line of text asked for, starting as `initial`; nothing when cancelled.
   static std::optional<QString> ask_text(QWidget* parent, const QString& label, const QString& initial);
+  // The save dialog of a picture: PNG, ".png" added to a name without an extension.
+  static std::optional<QString> save_picture(QWidget* parent, const QString& folder);
   static std::optional<QString> open_file(QWidget* parent, const QString& filter);
   static std::optional<QString> choose_folder(QWidget* parent, const QString& title);
 

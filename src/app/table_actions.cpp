@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include "app/chart_window.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/result_table_view.h"
@@ -97,10 +98,8 @@ void TableActions::connect_table(ResultTableView* view) {
       sort_by_header_click(view->table(), column, layout->columns[static_cast<std::size_t>(column)].title);
     });
   }
-  if (context_menu_of(name)) {
-    connect(view, &ResultTableView::rightClicked, this,
-            [this, view](const QPoint& position) { pop_up_menu(view, position); });
-  }
+  connect(view, &ResultTableView::rightClicked, this,
+          [this, view](const QPoint& position) { pop_up_menu(view, position); });
   if (std::optional<RangeTicking::Group> group = range_group(name)) {
     connect(view, &ResultTableView::userCheckChanged, this,
             [this, view, group = *group](RowId row, int state) {
@@ -110,18 +109,25 @@ void TableActions::connect_table(ResultTableView* view) {
 }
 
 void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_position) {
+  // The table's own menu, then what every table has (a table without a menu of its own gets those alone).
   const ContextMenu* layout = context_menu_of(view->table().name());
   auto* menu = new QMenu(view);
-  menu->setObjectName(QString::fromStdString(layout->title));
+  menu->setObjectName(QString::fromStdString(layout ? layout->title : view->table().name() + "菜单"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  add_items(menu, layout->items,
-            [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
-  menu->addSeparator();
+  if (layout) {
+    add_items(menu, layout->items,
+              [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
+    menu->addSeparator();
+  }
   add_action(menu, QStringLiteral("查找关键词"), TableKey::find,
              [this, view] { run_key(static_cast<int>(TableKey::find), view); });
   if (exportable_.contains(view->table().name())) {
     add_action(menu, QStringLiteral("导出到表格"), TableKey::export_rows,
                [this, view] { run_key(static_cast<int>(TableKey::export_rows), view); });
+  }
+  if (chart_kind_of(view->table().name())) {
+    const std::string name = view->table().name();
+    add_action(menu, QStringLiteral("查看图表"), std::nullopt, [this, name] { open_chart(name); });
   }
   menu->popup(global_position + QPoint(3, 3));
 }
@@ -210,6 +216,20 @@ void TableActions::run_key(int key_value, ResultTableView* view) {
       if (exportable_.contains(table.name())) export_table(table.name());
       break;
   }
+}
+
+ChartWindow* TableActions::open_chart(const std::string& name) {
+  std::optional<ChartKind> kind = chart_kind_of(name);
+  ResultTableView* view = window_.table_view(name);
+  if (!kind || !view) return nullptr;
+  QPointer<ChartWindow>& chart = charts_[name];
+  if (!chart) {
+    chart = new ChartWindow(view, *kind, &window_);
+    chart->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  chart->show();
+  chart->raise();
+  return chart;
 }
 
 void TableActions::export_table(const std::string& name) {

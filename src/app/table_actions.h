@@ -4,7 +4,9 @@
 // keyboard commands of every table (tick all, copy, delete the ticked rows, find a keyword, export).
 
 #include <QObject>
+#include <QPointer>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -12,6 +14,7 @@
 
 namespace yanzhou {
 
+class ChartWindow;
 class JobControl;
 class MainWindow;
 class ResultTableView;
@@ -26,6 +29,8 @@ class TableActions : public QObject {
   RangeTicking& ranges() { return ranges_; }
   // Exports a table through the save dialog (the handler of the five export buttons).
   void export_table(const std::string& table);
+  // Shows the chart window of a table that has one (one window per table), and returns it.
+  ChartWindow* open_chart(const std::string& table);
 
  private:
   void connect_table(ResultTableView* view);
@@ -38,6 +43,7 @@ class TableActions : public QObject {
   JobControl& jobs_;
   RangeTicking ranges_;
   std::set<std::string> exportable_;  // the tables with an export button
+  std::map<std::string, QPointer<ChartWindow>> charts_;
   QString last_find_;
 };
 
