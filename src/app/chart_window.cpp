@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -31,9 +32,10 @@ QString q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A bar chart of `bars` under `title`, its value axis from 0 (or below, for negative figures).
+// A bar chart of `bars` under `title`, its value axis from 0 (or below, for negative figures). Lying bars
+// (for many long labels, such as provinces) read from the top down: the first bar stands at the top.
 void show_bars(QChartView* view, const QString& title, const QString& set_name,
-               const std::vector<ChartBar>& bars) {
+               const std::vector<ChartBar>& bars, bool lying = false) {
   auto* chart = new QChart;
   chart->setTitle(title);
   chart->legend()->hide();
@@ -46,16 +48,32 @@ void show_bars(QChartView* view, const QString& title, const QString& set_name,
     low = std::min(low, bar.value);
     high = std::max(high, bar.value);
   }
-  auto* series = new QBarSeries;
+  QAbstractBarSeries* series = nullptr;
+  if (lying) {
+    std::reverse(labels.begin(), labels.end());  // a lying chart counts its categories from the bottom
+    auto* reversed = new QBarSet(set_name);
+    for (qsizetype i = set->count() - 1; i >= 0; --i) *reversed << set->at(i);
+    delete set;
+    set = reversed;
+    series = new QHorizontalBarSeries;
+  } else {
+    series = new QBarSeries;
+  }
   series->append(set);
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(labels);
-  chart->addAxis(categories, Qt::AlignBottom);
+  categories->setTruncateLabels(false);  // a province or a group name is short: show it whole
+  if (lying) {                           // a label per bar: small enough for the 34 provinces to show whole
+    QFont font = categories->labelsFont();
+    font.setPixelSize(9);
+    categories->setLabelsFont(font);
+  }
+  chart->addAxis(categories, lying ? Qt::AlignLeft : Qt::AlignBottom);
   series->attachAxis(categories);
   auto* values = new QValueAxis;
   values->setRange(low, high > low ? high * 1.05 : low + 1);
-  chart->addAxis(values, Qt::AlignLeft);
+  chart->addAxis(values, lying ? Qt::AlignBottom : Qt::AlignLeft);
   series->attachAxis(values);
   QChart* old = view->chart();
   view->setChart(chart);
@@ -102,7 +120,7 @@ ChartWindow::ChartWindow(ResultTableView* view, ChartKind kind, QWidget* parent)
     : QDialog(parent), view_(view), kind_(kind) {
   setObjectName("图表" + q(view->table().name()));
   setWindowTitle("图表 - " + q(view->table().name()));
-  resize(900, 560);
+  resize(900, 800);
   auto* layout = new QVBoxLayout(this);
   auto* controls = new QHBoxLayout;
   caption_ = new QLabel(this);
@@ -242,7 +260,7 @@ void ChartWindow::refresh_area() {
   const Figure& figure = kAreaFigures[static_cast<std::size_t>(std::max(0, figure_->currentIndex()))];
   const std::vector<ChartBar> bars = area_bars(view_->table(), keyword, figure.column);
   show_bars(charts_[0], q(keyword) + " · " + QString::fromUtf8(figure.title), QString::fromUtf8(figure.title),
-            bars);
+            bars, true);
   caption_->setText(keyword.empty() ? QStringLiteral("表格还没有数据")
                                     : QStringLiteral("%1 个省份，选中一行换关键词").arg(bars.size()));
 }

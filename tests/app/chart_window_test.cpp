@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QHorizontalBarSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTemporaryDir>
@@ -28,15 +29,21 @@ struct Bars {
   std::vector<double> values;
 };
 
+// The bars as the seller reads them: left to right, or top down for lying bars.
 Bars bars_of(ChartWindow* chart, const char* view_name) {
   auto* view = chart->findChild<QChartView*>(view_name);
   Bars bars;
   if (!view || view->chart()->series().isEmpty()) return bars;
-  auto* series = qobject_cast<QBarSeries*>(view->chart()->series().first());
-  auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).first());
-  bars.labels = axis->categories();
-  for (int i = 0; i < series->barSets().first()->count(); ++i)
-    bars.values.push_back(series->barSets().first()->at(i));
+  auto* series = qobject_cast<QAbstractBarSeries*>(view->chart()->series().first());
+  for (QAbstractAxis* axis : view->chart()->axes()) {
+    if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) bars.labels = categories->categories();
+  }
+  QBarSet* set = series->barSets().first();
+  for (int i = 0; i < set->count(); ++i) bars.values.push_back(set->at(i));
+  if (qobject_cast<QHorizontalBarSeries*>(series)) {
+    std::reverse(bars.labels.begin(), bars.labels.end());
+    std::reverse(bars.values.begin(), bars.values.end());
+  }
   return bars;
 }
 
