@@ -31,6 +31,8 @@ const char* caption_of(JobKind kind) {
       return "订单导入";
     case JobKind::derived_dedupe:
       return "衍生词去重";
+    case JobKind::export_rows:
+      return "导出到表格";
   }
   return "";
 }

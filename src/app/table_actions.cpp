@@ -234,14 +234,24 @@ ChartWindow* TableActions::open_chart(const std::string& name) {
 
 void TableActions::export_table(const std::string& name) {
   ResultTable& table = window_.table(name);
-  const TableSnapshot rows = take_snapshot(table);  // the rows as they are now, before the dialog opens
+  // The rows as they are now, before the dialog opens; written on a worker, so a big workbook never
+  // freezes the window (its progress shows beside the status label).
+  auto rows = std::make_shared<const TableSnapshot>(take_snapshot(table));
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   std::optional<std::string> path =
       model_.save_file(window_.work_memory().export_folder(desktop).toStdString());
   if (!path) return;
-  auto written = write_export(*path, rows);
-  if (written) window_.work_memory().remember_export(QString::fromStdString(*path));
-  model_.show_message(written ? "导出成功" : "导出失败：" + export_failure_text(written.fault()));
+  jobs_.start_job(JobKind::export_rows, model_, [this, rows, path = *path] {
+    RunProgress& progress = jobs_.progress(JobKind::export_rows);
+    progress.set_total(rows->rows.size());
+    auto written = write_export(path, *rows, [&](std::size_t done) { progress.set_done(done); });
+    if (written) {
+      progress.set_done(rows->rows.size());
+      QMetaObject::invokeMethod(
+          this, [this, path] { window_.work_memory().remember_export(QString::fromStdString(path)); });
+    }
+    model_.show_message(written ? "导出成功" : "导出失败：" + export_failure_text(written.fault()));
+  });
 }
 
 }  // namespace yanzhou

@@ -29,8 +29,9 @@ enum class JobKind {
   integration,
   order,
   derived_dedupe,  // takes no lock; its kind only keeps two runs from overlapping
+  export_rows,     // an export being written; takes no lock (it writes a snapshot of the table)
 };
-inline constexpr int kJobKinds = 9;
+inline constexpr int kJobKinds = 10;
 
 class JobControl {
  public:

@@ -16,6 +16,7 @@ namespace {
 constexpr int kMaxWholeDigits = 11;  // Excel's General format shows up to 11 digits as they are
 constexpr int kMaxDigits = 15;       // what a double holds exactly
 constexpr int kMaxPercentDecimals = 10;
+constexpr std::size_t kRowsBetweenReports = 8192;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -56,7 +57,7 @@ class WorkbookWriter {
     if (workbook_) workbook_close(workbook_);
   }
 
-  std::optional<Fault<ExportFailure>> write(const TableSnapshot& snapshot) {
+  std::optional<Fault<ExportFailure>> write(const TableSnapshot& snapshot, const ExportProgress& rows_done) {
     if (!workbook_ || !sheet_) return fault(ExportFailure::cannot_write, "无法创建工作簿");
     if (snapshot.rows.size() + 1 > LXW_ROW_MAX) {
       return fault(ExportFailure::too_large, "表格有 " + std::to_string(snapshot.rows.size()) +
@@ -88,7 +89,7 @@ class WorkbookWriter {
         }
         if (error != LXW_NO_ERROR) return fault(ExportFailure::cannot_write, lxw_strerror(error));
       }
-      ++row;
+      if (++row % kRowsBetweenReports == 0 && rows_done) rows_done(row - 1);
     }
     const lxw_error closed = workbook_close(workbook_);
     workbook_ = nullptr;
@@ -168,7 +169,10 @@ SheetCell sheet_cell(std::string_view text) {
   return cell;
 }
 
-std::string csv_text(const TableSnapshot& snapshot) {
+namespace {
+
+// The CSV text, telling `rows_done` as it goes.
+std::string build_csv(const TableSnapshot& snapshot, const ExportProgress& rows_done) {
   std::string text = "\xEF\xBB\xBF";
   auto line = [&](auto field_of) {
     for (std::size_t c = 0; c < snapshot.titles.size(); ++c) {
@@ -178,20 +182,31 @@ std::string csv_text(const TableSnapshot& snapshot) {
     text += "\r\n";
   };
   line([&](std::size_t c) { return std::string_view(snapshot.titles[c]); });
-  for (const PackedCells& row : snapshot.rows) line([&](std::size_t c) { return row.get(c); });
+  std::size_t done = 0;
+  for (const PackedCells& row : snapshot.rows) {
+    line([&](std::size_t c) { return row.get(c); });
+    if (++done % kRowsBetweenReports == 0 && rows_done) rows_done(done);
+  }
   return text;
 }
 
-Result<void, ExportFailure> write_export(const std::string& path, const TableSnapshot& snapshot) {
+}  // namespace
+
+std::string csv_text(const TableSnapshot& snapshot) {
+  return build_csv(snapshot, {});
+}
+
+Result<void, ExportFailure> write_export(const std::string& path, const TableSnapshot& snapshot,
+                                         const ExportProgress& rows_done) {
   switch (export_format_of(path)) {
     case ExportFormat::csv: {
-      const std::string text = csv_text(snapshot);
+      const std::string text = build_csv(snapshot, rows_done);
       return replace_file(path, [&](int fd, const std::string&) { return write_all(fd, text); });
     }
     case ExportFormat::xlsx:
       return replace_file(path, [&](int, const std::string& temporary) {
         const std::string folder = std::filesystem::path(temporary).parent_path().string();
-        return WorkbookWriter(temporary, folder.empty() ? "." : folder).write(snapshot);
+        return WorkbookWriter(temporary, folder.empty() ? "." : folder).write(snapshot, rows_done);
       });
     case ExportFormat::tab_text:
       break;

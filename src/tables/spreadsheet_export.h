@@ -4,6 +4,7 @@
 // numbers shown with a percent sign, long digit strings and words as text, the title row frozen, column
 // widths from the table) and UTF-8 comma-separated text with a byte-order mark (".csv").
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,10 @@ SheetCell sheet_cell(std::string_view text);
 std::string csv_text(const TableSnapshot& snapshot);
 
 // Writes the snapshot to `path` in the format its extension names, through a temporary file that then
-// replaces the target (a failed export leaves an existing file whole).
-Result<void, ExportFailure> write_export(const std::string& path, const TableSnapshot& snapshot);
+// replaces the target (a failed export leaves an existing file whole). `rows_done`, if given, hears how
+// many rows are written now and then.
+using ExportProgress = std::function<void(std::size_t rows_done)>;
+Result<void, ExportFailure> write_export(const std::string& path, const TableSnapshot& snapshot,
+                                         const ExportProgress& rows_done = {});
 
 }  // namespace yanzhou

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/result_table_view.h"
+#include "app/work_memory.h"
 #include "gui_helpers.h"
 #include "gui_menus.h"
 
@@ -100,8 +101,15 @@ TEST(TableKeys, ExportAndTheKeysInTheMenu) {
   const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-keys-export.xls").string();
   std::filesystem::remove(path);
   Dialogs::queue_file_answer(QString::fromStdString(path));
+  Dialogs::forget_messages();
   press(view, QKeySequence(Qt::CTRL | Qt::Key_E));
+  ASSERT_TRUE(wait_until([] { return !Dialogs::messages_shown().isEmpty(); }));  // written on a worker
   EXPECT_EQ(Dialogs::messages_shown().last(), "导出成功");
+  // The folder is kept for the next export.
+  ASSERT_TRUE(wait_until([&] {
+    return window->work_memory().export_folder("/fallback") ==
+           QString::fromStdString(std::filesystem::temp_directory_path().string());
+  }));
   EXPECT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
 

@@ -170,6 +170,7 @@ TEST(TableView, ExportWritesTheTableAsGb18030) {
   std::string path = (std::filesystem::temp_directory_path() / "yanzhou-gui-export.xls").string();
   Dialogs::queue_file_answer(QString::fromStdString(path));
   QTest::mouseClick(window->findChild<QAbstractButton*>("直通车衍生词导出按钮"), Qt::LeftButton);
+  ASSERT_TRUE(wait_until([] { return !Dialogs::messages_shown().isEmpty(); }));  // written on a worker
   EXPECT_EQ(Dialogs::messages_shown().last(), "导出成功");
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -184,7 +185,7 @@ TEST(TableView, ExportWritesTheTableAsGb18030) {
   // A folder that does not exist: a clear message instead of success.
   Dialogs::queue_file_answer(QString::fromStdString(path + ".missing/x.xls"));
   QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋导出按钮"), Qt::LeftButton);
-  ASSERT_FALSE(Dialogs::messages_shown().isEmpty());
+  ASSERT_TRUE(wait_until([] { return !Dialogs::messages_shown().isEmpty(); }));
   EXPECT_TRUE(Dialogs::messages_shown().last().startsWith("导出失败"));
   std::filesystem::remove(path);
 }
