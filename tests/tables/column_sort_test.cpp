@@ -193,10 +193,14 @@ int compare_bytes(const std::string& k, const std::string& x) {
 // each other, chains of them spanning more than 1e-7).
 TEST(InsertionOrder, MatchesTheRuleOnRandomTables) {
   std::mt19937 random(20261213);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 66; ++round) {
     SortKeys keys;
-    std::size_t n = round < 20 ? random() % 40 : 500 + random() % 4000;
-    int distinct = 1 + static_cast<int>(random() % 12);
+    // Short lists, lists of a few blocks, and (the last rounds) longer ones of many distinct keys, whose
+    // searches cross many blocks.
+    std::size_t n = round < 20   ? random() % 40
+                    : round < 60 ? 500 + random() % 4000
+                                 : 10000 + random() % 10000;
+    int distinct = round < 60 ? 1 + static_cast<int>(random() % 12) : 500 + static_cast<int>(random() % 5000);
     for (std::size_t i = 0; i < n; ++i) {
       double base = static_cast<double>(random() % distinct);
       double jitter = (random() % 3 == 0) ? (static_cast<double>(random() % 5) - 2) * 0.6e-7 : 0;
