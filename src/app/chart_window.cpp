@@ -98,12 +98,19 @@ constexpr std::array<Figure, 7> kNetworkFigures{{{"展现占比", columns::keywo
                                                  {"市场均价", columns::keyword_query::kAveragePrice},
                                                  {"竞争度", columns::keyword_query::kCompetition}}};
 
-// The selected row, else the first; nullopt for an empty table.
-std::optional<RowId> chosen_row(ResultTable& table) {
+// The row a chart shows: the selected one, else the first (nothing for an empty table), with its keyword
+// (the cell at `keyword_column`).
+struct ChosenRow {
+  RowId row = 0;
+  std::string keyword;
+};
+std::optional<ChosenRow> chosen_row(ResultTable& table, int keyword_column) {
   auto locked = table.lock();
   if (locked.row_count() == 0) return std::nullopt;
   const int current = locked.current_row();
-  return locked.row_id(current >= 0 && current < locked.row_count() ? current : 0);
+  const int at = current >= 0 && current < locked.row_count() ? current : 0;
+  return ChosenRow{locked.row_id(at), std::string(locked.rows()[static_cast<std::size_t>(at)].cells.get(
+                                          static_cast<std::size_t>(keyword_column)))};
 }
 
 }  // namespace
@@ -249,14 +256,8 @@ void ChartWindow::select_point(const QPointF& clicked) {
 }
 
 void ChartWindow::refresh_area() {
-  const std::optional<RowId> row = chosen_row(view_->table());
-  std::string keyword;
-  if (row) {
-    auto locked = view_->table().lock();
-    const int at = locked.row_of(*row);
-    if (at >= 0)
-      keyword = std::string(locked.rows()[static_cast<std::size_t>(at)].cells.get(columns::area::kKeyword));
-  }
+  const std::optional<ChosenRow> row = chosen_row(view_->table(), columns::area::kKeyword);
+  const std::string keyword = row ? row->keyword : std::string();
   const Figure& figure = kAreaFigures[static_cast<std::size_t>(std::max(0, figure_->currentIndex()))];
   const std::vector<ChartBar> bars = area_bars(view_->table(), keyword, figure.column);
   show_bars(charts_[0], q(keyword) + " · " + QString::fromUtf8(figure.title), QString::fromUtf8(figure.title),
@@ -266,17 +267,10 @@ void ChartWindow::refresh_area() {
 }
 
 void ChartWindow::refresh_network() {
-  const std::optional<RowId> row = chosen_row(view_->table());
-  std::string keyword;
-  if (row) {
-    auto locked = view_->table().lock();
-    const int at = locked.row_of(*row);
-    if (at >= 0)
-      keyword = std::string(
-          locked.rows()[static_cast<std::size_t>(at)].cells.get(columns::keyword_query::kKeyword));
-  }
+  const std::optional<ChosenRow> row = chosen_row(view_->table(), columns::keyword_query::kKeyword);
+  const std::string keyword = row ? row->keyword : std::string();
   const Figure& figure = kNetworkFigures[static_cast<std::size_t>(std::max(0, figure_->currentIndex()))];
-  const NetworkSplit split = row ? network_split(view_->table(), *row, figure.column) : NetworkSplit{};
+  const NetworkSplit split = row ? network_split(view_->table(), row->row, figure.column) : NetworkSplit{};
   const QString title = QString::fromUtf8(figure.title);
   show_bars(charts_[0], q(keyword) + " · 站内 / 站外 · " + title, title, split.placements);
   show_bars(charts_[1], q(keyword) + " · PC / 无线 · " + title, title, split.devices);
