@@ -81,12 +81,6 @@ TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& j
     if (control) connect(control, &QAbstractButton::clicked, this, [this, name] { export_table(name); });
     exportable_.insert(name);
   }
-  for (const TableLayout& layout : table_layouts()) {
-    if (ResultTableView* view = window_.table_view(layout.name)) {
-      connect(view, &ResultTableView::keyCommand, this,
-              [this, view](TableKey key) { run_key(static_cast<int>(key), view); });
-    }
-  }
 }
 
 void TableActions::connect_table(ResultTableView* view) {
@@ -100,6 +94,8 @@ void TableActions::connect_table(ResultTableView* view) {
   }
   connect(view, &ResultTableView::rightClicked, this,
           [this, view](const QPoint& position) { pop_up_menu(view, position); });
+  connect(view, &ResultTableView::keyCommand, this,
+          [this, view](TableKey key) { run_key(static_cast<int>(key), view); });
   if (std::optional<RangeTicking::Group> group = range_group(name)) {
     connect(view, &ResultTableView::userCheckChanged, this,
             [this, view, group = *group](RowId row, int state) {
@@ -153,9 +149,7 @@ void TableActions::run_command(int command_value, ResultTableView* view) {
       delete_ticked(table);
       break;
     case RowCommand::copy_ticked:
-      model_.show_message(model_.set_clipboard_text(ticked_rows_text(table))
-                              ? "复制成功"
-                              : "复制失败：剪贴板正被其他程序占用，请稍后再试");
+      copy_to_clipboard(ticked_rows_text(table));
       break;
     case RowCommand::start_range:
       if (std::optional<RangeTicking::Group> group = range_group(table.name())) ranges_.arm(*group);
@@ -182,6 +176,11 @@ void TableActions::run_command(int command_value, ResultTableView* view) {
   }
 }
 
+void TableActions::copy_to_clipboard(const std::string& text) {
+  model_.show_message(model_.set_clipboard_text(text) ? "复制成功"
+                                                      : "复制失败：剪贴板正被其他程序占用，请稍后再试");
+}
+
 void TableActions::run_key(int key_value, ResultTableView* view) {
   ResultTable& table = view->table();
   switch (static_cast<TableKey>(key_value)) {
@@ -195,8 +194,7 @@ void TableActions::run_key(int key_value, ResultTableView* view) {
         model_.show_message("请先勾选或选中要复制的行");
         break;
       }
-      model_.show_message(model_.set_clipboard_text(text) ? "复制成功"
-                                                          : "复制失败：剪贴板正被其他程序占用，请稍后再试");
+      copy_to_clipboard(text);
       break;
     }
     case TableKey::delete_ticked:

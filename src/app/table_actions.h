@@ -37,6 +37,8 @@ class TableActions : public QObject {
   void pop_up_menu(ResultTableView* view, const QPoint& global_position);
   void run_command(int command, ResultTableView* view);
   void run_key(int key, ResultTableView* view);
+  // Puts `text` on the clipboard and tells the seller whether it went.
+  void copy_to_clipboard(const std::string& text);
 
   MainWindow& window_;
   WindowModel& model_;
