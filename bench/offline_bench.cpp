@@ -15,6 +15,7 @@
 #include "base/charset.h"
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
+#include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "offline/workbook_reader.h"
 
@@ -81,11 +82,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "orders") {
-    std::optional<std::string> bytes = yanzhou::read_file_bytes(argv[2]);
-    if (!bytes) return 1;
+    // As the program reads it: through a map whose pages go back as they are passed.
+    std::optional<yanzhou::StreamedFile> file = yanzhou::StreamedFile::open(argv[2]);
+    if (!file) return 1;
     yanzhou::ResultTable table("订单列表框", std::vector<yanzhou::TableColumn>(5), false);
-    yanzhou::OrderSummary summary = yanzhou::summarize_orders(*bytes, table, nullptr);
-    bytes.reset();
+    yanzhou::OrderSummary summary = yanzhou::summarize_order_file(*file, table, nullptr);
+    file.reset();
     std::printf("%.3f seconds, %zu orders\n", seconds_since(start), summary.orders);
     return 0;
   }

@@ -8,7 +8,7 @@
 #include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
-#include "offline/text_file.h"
+#include "offline/streamed_file.h"
 #include "sessions/usage_ping.h"
 #include "tables/columns/orders.h"
 
@@ -41,12 +41,14 @@ class FieldDecoder {
   IconvConverter converter_;
 };
 
-}  // namespace
+// How often a mapped file's read bytes are given back.
+constexpr std::size_t kReleaseEvery = 4 << 20;
 
-OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
-                              const std::function<bool()>& stopped) {
-  bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+// The orders of `bytes` (UTF-8 when `utf8`, else GB18030; a byte-order mark already skipped) into the
+// table. From a file read as it goes (`file`, whose bytes from `skipped` on are `bytes`), the bytes are
+// filled in ahead of the reading and given back behind the order being read.
+OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
+                       const std::function<bool()>& stopped, StreamedFile* file, std::size_t skipped) {
   FieldDecoder decode(utf8);
   OrderSummary summary;
   table.delete_all_rows();
@@ -93,7 +95,10 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
   // right after the opening quote still starts an order: spreadsheet programs save ="123" as "=""123""".
   bool field_start = true;
   bool first_in_quotes = false;
+  std::size_t released = 0;
+  std::size_t loaded = file ? file->load_to(skipped + 1) - skipped : bytes.size();  // bytes filled in
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    if (i + 1 >= loaded && loaded < bytes.size()) loaded = file->load_to(skipped + i + 2) - skipped;
     char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order
     bool at_field_start = field_start;
     bool quote_start = first_in_quotes;
@@ -126,11 +131,36 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
       fields.fill({});
       field = 0;
       field_start_pos = i + 1;
+      if (file && i - released >= kReleaseEvery) {  // the orders before this one are in the table
+        file->release(skipped + released, skipped + i);
+        released = i;
+      }
       field_start = !in_quotes;
     }
   }
   locked.note(kRowsAppended);
   return summary;
+}
+
+}  // namespace
+
+OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
+                              const std::function<bool()>& stopped) {
+  bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return summarize(bytes, utf8, table, stopped, nullptr, 0);
+}
+
+OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
+                                  const std::function<bool()>& stopped) {
+  std::string_view bytes = file.bytes();
+  file.load_to(3);
+  const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+  // A first pass tells the encoding, a piece at a time straight from the file.
+  const bool utf8 =
+      bom || file.scan_in_pieces(kReleaseEvery, [](std::string_view piece) { return is_valid_utf8(piece); });
+  const std::size_t skipped = bom ? 3 : 0;
+  return summarize(bytes.substr(skipped), utf8, table, stopped, &file, skipped);
 }
 
 std::array<std::string, 7> order_label_texts(const OrderSummary& summary) {
@@ -152,15 +182,15 @@ void start_order_statistics(WindowModel& window, JobControl& jobs, const Service
   if (!path) return;
   // Reading a big file and the usage ping happen on the worker: the window never waits for either.
   jobs.start_job(JobKind::order, window, [&window, &jobs, config, path = *path] {
-    std::optional<std::string> file = read_file_bytes(path);
-    if (!file || file->empty()) {
+    std::optional<StreamedFile> file = StreamedFile::open(path);
+    if (!file || file->bytes().empty()) {
       window.show_message("导入失败");
       return;
     }
     usage_ping(config, CounterId::order);
     std::lock_guard lock(jobs.lock_of(JobKind::order));
-    OrderSummary summary = summarize_orders(*file, window.table(controls::orders::kTable),
-                                            [&] { return jobs.stop_marker_raised(); });
+    OrderSummary summary = summarize_order_file(*file, window.table(controls::orders::kTable),
+                                                [&] { return jobs.stop_marker_raised(); });
     file.reset();
     std::array<std::string, 7> labels = order_label_texts(summary);
     for (std::size_t i = 0; i < labels.size(); ++i) window.set_text(controls::orders::kLabels[i], labels[i]);

@@ -10,6 +10,8 @@
 
 namespace yanzhou {
 
+class StreamedFile;
+
 class JobControl;
 class WindowModel;
 struct ServiceConfig;
@@ -30,6 +32,11 @@ struct OrderSummary {
 // `stopped` is asked before each order.
 OrderSummary summarize_orders(std::string_view file_bytes, ResultTable& table,
                               const std::function<bool()>& stopped);
+
+// The same over a file read as it goes (UTF-8 when its bytes are, found by a first pass): the bytes are
+// read in ahead of the parsing and given back behind it, so a big file never stays in memory whole.
+OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
+                                  const std::function<bool()>& stopped);
 
 // The seven label texts of a summary.
 std::array<std::string, 7> order_label_texts(const OrderSummary& summary);

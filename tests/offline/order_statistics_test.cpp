@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
+#include "base/utf8.h"
 #include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
+#include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "sessions/service_config.h"
+#include "tables/table_export.h"
 
 namespace yanzhou {
 namespace {
@@ -40,7 +46,75 @@ TEST(OrderStatistics, GbkAndUtf8FilesGiveTheSameOrders) {
   }
 }
 
-TEST(OrderStatistics, CutsAsThePartSaysForPlainFiles) {
+// A file read as it goes, its bytes given back behind the parsing, gives what its bytes in memory
+// give: small fixtures, and files of many release windows in both encodings, with a BOM, whose pieces end
+// inside characters.
+TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
+  std::vector<std::string> paths = {kFixtures + "/orders-gbk.csv", kFixtures + "/orders-utf8.csv"};
+  const std::string big = (std::filesystem::temp_directory_path() / "yanzhou-orders-big.csv").string();
+  enum class Form { gbk, utf8, utf8_with_bom };
+  for (Form form : {Form::gbk, Form::utf8, Form::utf8_with_bom}) {
+    std::string text =
+        (form == Form::utf8_with_bom ? "\xEF\xBB\xBF" : "") + std::string("订单编号,买家会员名,...\r\n");
+    for (int i = 0; i < 250000; ++i) {
+      text += "=\"" + std::to_string(100000000 + i) + "\",买家" + std::to_string(i % 977) +
+              ",a,b,\"地址,省份\",c,d,e," + std::to_string(i % 300) + "." + std::to_string(i % 10) + ",f," +
+              (i % 3 ? "交易成功" : "卖家已发货") + "\r\n";
+    }
+    std::ofstream(big, std::ios::binary) << (form == Form::gbk ? to_gb18030(text) : text);
+    const std::optional<std::string> bytes = read_file_bytes(big);
+    ASSERT_TRUE(bytes && bytes->size() > 3 * (4u << 20));  // several release windows
+    for (const std::string& path : {paths[0], paths[1], big}) {
+      SCOPED_TRACE(path + " form " + std::to_string(static_cast<int>(form)));
+      ResultTable from_bytes("订单列表框", std::vector<TableColumn>(5), false);
+      ResultTable from_map("订单列表框", std::vector<TableColumn>(5), false);
+      const OrderSummary expected = summarize_orders(*read_file_bytes(path), from_bytes, nullptr);
+      std::optional<StreamedFile> file = StreamedFile::open(path);
+      ASSERT_TRUE(file);
+      const OrderSummary summary = summarize_order_file(*file, from_map, nullptr);
+      if (path == big) {
+        EXPECT_EQ(expected.orders, 250000u);
+      }
+      EXPECT_EQ(summary.orders, expected.orders);
+      EXPECT_EQ(summary.counts, expected.counts);
+      EXPECT_EQ(summary.sums, expected.sums);
+      ASSERT_EQ(from_map.row_count(), from_bytes.row_count());
+      for (int r = 0; r < from_map.row_count(); r += 997) {
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(from_map.cell_text(r, c), from_bytes.cell_text(r, c));
+      }
+      EXPECT_EQ(from_map.cell_text(from_map.row_count() - 1, 4),
+                from_bytes.cell_text(from_bytes.row_count() - 1, 4));
+    }
+  }
+  std::filesystem::remove(big);
+  EXPECT_FALSE(StreamedFile::open(big));  // gone
+}
+
+// The pieces of a file scanned in pieces end where characters begin: each piece of UTF-8 text is valid UTF-8
+// and together they are the file.
+TEST(OrderStatistics, PiecesOfAFileNeverCutACharacter) {
+  const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-pieces.txt").string();
+  const std::string text = "a交易成功b😀卖家已发货,c";
+  std::ofstream(path, std::ios::binary) << text;
+  std::optional<StreamedFile> file = StreamedFile::open(path);
+  ASSERT_TRUE(file);
+  for (std::size_t piece = 1; piece <= 8; ++piece) {
+    std::string joined;
+    EXPECT_TRUE(file->scan_in_pieces(piece, [&](std::string_view part) {
+      EXPECT_TRUE(is_valid_utf8(part)) << piece;
+      joined += part;
+      return true;
+    }));
+    EXPECT_EQ(joined, text);
+  }
+  // A file that becomes shorter while it is read gives zeros for what went, not a crash.
+  std::filesystem::resize_file(path, 3);
+  EXPECT_EQ(file->load_to(text.size()), text.size());
+  EXPECT_EQ(file->bytes().substr(0, 4), std::string_view("a\xE4\xBA\0", 4));
+  std::filesystem::remove(path);
+}
+
+TEST(OrderStatistics, CutsPlainFilesAtEqualsAndCommas) {
   ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
   // No quotes inside fields: cut at every "=" and ",", quotes removed.
   std::string text =

@@ -1,0 +1,66 @@
+#pragma once
+// A big file read in order without ever holding all of it: its bytes lie in one reserved stretch of
+// memory that is filled a piece at a time as a reader moves on (read from the file, so a file changed
+// meanwhile gives wrong bytes, never a crash), and the pieces the reader has passed are given back.
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yanzhou {
+
+class StreamedFile {
+ public:
+  // Nothing when the file cannot be opened or is not a regular file.
+  static std::optional<StreamedFile> open(const std::string& path);
+  StreamedFile(StreamedFile&& other) noexcept;
+  StreamedFile& operator=(StreamedFile&&) = delete;
+  StreamedFile(const StreamedFile&) = delete;
+  ~StreamedFile();
+
+  // All the file's bytes; only those up to loaded() are filled in (and not yet released).
+  std::string_view bytes() const { return {data_, size_}; }
+  std::size_t loaded() const { return loaded_; }
+  // Fills the bytes up to at least `end` (a few megabytes more at a time); returns loaded().
+  std::size_t load_to(std::size_t end);
+  // The bytes from `from` to `to` are not read again: the memory they fill is given back.
+  void release(std::size_t from, std::size_t to);
+
+  // Calls `scan` on consecutive pieces of about `piece` bytes, each ending where a UTF-8 character
+  // begins, read straight from the file (the stretch stays untouched); stops when `scan` says false.
+  // Returns whether every piece was scanned.
+  template <class Scan>
+  bool scan_in_pieces(std::size_t piece, Scan scan) const {
+    std::string buffer;
+    for (std::size_t from = 0; from < size_;) {
+      const std::size_t want = std::min(size_ - from, std::max<std::size_t>(piece, 1) + 3);
+      buffer.resize(want);
+      if (!read_at(from, buffer.data(), want)) return false;
+      auto inside_character = [&](std::size_t at) {
+        return at < want && (static_cast<unsigned char>(buffer[at]) & 0xC0) == 0x80;
+      };
+      // Back to a byte that is not a continuation byte, so no character is cut (at most three steps); a
+      // piece shorter than its first character takes that character whole.
+      std::size_t to = std::min(want, std::max<std::size_t>(piece, 1));
+      for (int step = 0; step < 3 && to > 1 && inside_character(to); ++step) --to;
+      while (inside_character(to)) ++to;
+      if (!scan(std::string_view(buffer).substr(0, to))) return false;
+      from += to;
+    }
+    return true;
+  }
+
+ private:
+  StreamedFile(int fd, char* data, std::size_t size) : fd_(fd), data_(data), size_(size) {}
+  // Reads `count` bytes at `offset` into `out` (a short file leaves the rest as zeros); false on an error.
+  bool read_at(std::size_t offset, char* out, std::size_t count) const;
+
+  int fd_ = -1;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t loaded_ = 0;
+};
+
+}  // namespace yanzhou
