@@ -11,6 +11,7 @@
 #include "gui_helpers.h"
 #include "gui_menus.h"
 #include "sessions/ad_session.h"
+#include "sim_login.h"
 #include "support/http_client.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
@@ -18,20 +19,6 @@
 #include "web/transport_settings.h"
 
 namespace yanzhou::testing {
-
-void log_in_on_the_ad_platform(TestWindow& window, SimProcess& sim) {
-  // The seller's login in the page's browser (the test window keeps its cookies in memory).
-  HttpCall log_in;
-  log_in.url = "https://" + window->config().ad_host + "/login";
-  log_in.method = "POST";
-  log_in.body = "username=a&password=b";
-  log_in.connect_to = sim.connect_to();
-  log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
-  auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
-  for (const std::string& line : http_call(log_in).all("Set-Cookie"))
-    cookies.add_from_header(log_in.url, line);
-}
-
 namespace {
 
 TEST(AdPages, LoginThenANetworkRunPausedContinuedAndStoppedThroughTheMenu) {
@@ -46,7 +33,7 @@ TEST(AdPages, LoginThenANetworkRunPausedContinuedAndStoppedThroughTheMenu) {
     EXPECT_EQ(Dialogs::messages_shown().last(), "登录失败 请检查");
     EXPECT_EQ(login->text(), kAdNotConfirmed);
 
-    log_in_on_the_ad_platform(window, sim);
+    log_in_on_simulator(sim, window, window->config().ad_host);
     QTest::mouseClick(login, Qt::LeftButton);
     EXPECT_EQ(Dialogs::messages_shown().last(), "登录成功 ");
     EXPECT_EQ(login->text(), kAdLoggedIn);

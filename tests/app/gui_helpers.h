@@ -39,11 +39,6 @@ struct TestWindow {
   MainWindow* operator->() { return window.get(); }
 };
 
-// Logs the test window in on the simulator's ad platform, as the seller does in the page's browser (then
-// 登录成功点我 confirms it).
-class SimProcess;
-void log_in_on_the_ad_platform(TestWindow& window, SimProcess& sim);
-
 // Lets the event loop run until `done` holds (up to two seconds).
 template <class Condition>
 bool wait_until(Condition done) {

@@ -43,6 +43,7 @@
 #include "jobs/controls/shell.h"
 #include "jobs/window_port_rules.h"
 #include "sessions/advisor_session.h"
+#include "sim_login.h"
 #include "support/http_client.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
@@ -347,21 +348,6 @@ TEST(LoginWindow, OpensOverTheMainWindowAsTheModelGivesIt) {
   login->close();
 }
 
-// The seller's login on the simulator's Business Advisor form, as the browser would keep its cookies (the
-// test window's store is in memory).
-MemoryCookieStore& log_in_on_simulator(const SimProcess& sim, TestWindow& window) {
-  HttpCall log_in;
-  log_in.url = "https://" + window->config().advisor_host + "/login";
-  log_in.method = "POST";
-  log_in.body = "username=a&password=b";
-  log_in.connect_to = sim.connect_to();
-  log_in.ca_file = sim.variable("YANZHOU_CA_FILE");
-  auto& cookies = dynamic_cast<MemoryCookieStore&>(window->cookie_store());
-  for (const std::string& line : http_call(log_in).all("Set-Cookie"))
-    cookies.add_from_header(log_in.url, line);
-  return cookies;
-}
-
 // The seller closes the login window while its confirmation waits for a slow reply: the confirmation
 // succeeds as it would have, and its closing of the window does not touch the window that is gone.
 TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
@@ -376,7 +362,7 @@ TEST(LoginWindow, ClosedWhileItsConfirmationRuns) {
   ASSERT_EQ(http_call(fault).status, 200);
   {
     TestWindow window(host);
-    log_in_on_simulator(sim, window);
+    log_in_on_simulator(sim, window, window->config().advisor_host);
     window->show();
     QTest::mouseClick(window->findChild<QAbstractButton*>("生意参谋登陆按钮"), Qt::LeftButton);
     QPointer<QDialog> login;
@@ -396,7 +382,7 @@ TEST(MarketPage, SearchFillsTheTableThroughTheWidgets) {
   const std::string advisor = sim.variable("YANZHOU_ADVISOR_HOST");
   {
     TestWindow window(advisor, sim.variable("YANZHOU_MARKET_HOST"));
-    MemoryCookieStore& cookies = log_in_on_simulator(sim, window);
+    MemoryCookieStore& cookies = log_in_on_simulator(sim, window, window->config().advisor_host);
     window->show();
     auto* search = window->findChild<QPushButton*>("行情搜索按钮");
     QTest::mouseClick(search, Qt::LeftButton);  // not logged in yet
@@ -423,7 +409,7 @@ TEST(MarketPage, PauseContinueAndStopThroughTheMenu) {
   set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
   {
     TestWindow window(sim.variable("YANZHOU_ADVISOR_HOST"), sim.variable("YANZHOU_MARKET_HOST"));
-    MemoryCookieStore& cookies = log_in_on_simulator(sim, window);
+    MemoryCookieStore& cookies = log_in_on_simulator(sim, window, window->config().advisor_host);
     window->show();
     ASSERT_TRUE(confirm_advisor_login(window->model(), cookies, window->sessions(), window->config()));
     window->findChild<QPlainTextEdit*>("编辑框2")->setPlainText("甲\n乙\n丙\n丁\n戊\n己\n庚\n辛");

@@ -10,6 +10,7 @@
 #include "app/progress_panel.h"
 #include "gui_helpers.h"
 #include "sessions/ad_session.h"
+#include "sim_login.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "web/transport_settings.h"
@@ -24,7 +25,7 @@ TEST(ProgressPanel, ARunsFiguresWhileItGoesAndWhenItEnded) {
   {
     TestWindow window("127.0.0.1:9", "127.0.0.1:9", sim.variable("YANZHOU_AD_HOST"));
     window->show();
-    log_in_on_the_ad_platform(window, sim);
+    log_in_on_simulator(sim, window, window->config().ad_host);
     QTest::mouseClick(window->findChild<QPushButton*>("直通车登陆按钮"), Qt::LeftButton);
     ASSERT_EQ(window->findChild<QPushButton*>("直通车登陆按钮")->text(), kAdLoggedIn);
 

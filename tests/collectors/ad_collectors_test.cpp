@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "collector_suite.h"
 #include "collectors/ad_query.h"
 #include "collectors/area_collector.h"
 #include "collectors/network_collector.h"
@@ -34,54 +35,20 @@ using testing::SimClient;
 using testing::SimProcess;
 namespace kq = columns::keyword_query;
 
-class AdCollectorTest : public ::testing::Test {
+class AdCollectorTest : public testing::CollectorSuite {
  protected:
-  static void SetUpTestSuite() { sim_ = new SimProcess(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
-    set_transport_settings({sim_->connect_to(), sim_->variable("YANZHOU_CA_FILE")});
-    client_ = std::make_unique<SimClient>(*sim_);
-    client_->reset();
+    CollectorSuite::SetUp();
     config_.ad_host = sim_->variable("YANZHOU_AD_HOST");
-    config_.pause_scale = 0;
     window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
   }
-  void TearDown() override {
-    jobs_.shut_down(std::chrono::seconds(5));
-    set_transport_settings({});
-  }
-
-  // The seller's login in the platform's browser page, as the browser keeps its cookies.
-  void log_in_in_browser() {
-    testing::HttpCall login;
-    login.url = "https://" + config_.ad_host + "/login";
-    login.method = "POST";
-    login.body = "username=seller&password=secret";
-    login.connect_to = sim_->connect_to();
-    login.ca_file = sim_->variable("YANZHOU_CA_FILE");
-    for (const std::string& line : testing::http_call(login).all("Set-Cookie"))
-      browser_.add_from_header(login.url, line);
-  }
+  // The seller's login in the platform's browser page.
+  void log_in_in_browser() { log_in_on_form(config_.ad_host); }
   void log_in() {
     log_in_in_browser();
     ASSERT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
   }
 
-  // The requests of a path since the last mark.
-  std::vector<nlohmann::json> requests(const std::string& path) {
-    std::vector<nlohmann::json> found;
-    const nlohmann::json log = client_->log();
-    for (const auto& entry : log["requests"])
-      if (entry["path"] == path && entry["sequence"].get<long>() > mark_) found.push_back(entry);
-    return found;
-  }
-  void mark() {
-    const nlohmann::json log = client_->log();
-    mark_ = log["requests"].empty() ? 0 : log["requests"].back()["sequence"].get<long>();
-  }
   static std::string header(const nlohmann::json& request, const std::string& name) {
     for (const auto& line : request["headers"])
       if (line[0] == name) return line[1];
@@ -116,17 +83,7 @@ class AdCollectorTest : public ::testing::Test {
   void answer(const std::string& path, const std::string& json) {
     client_->configure({{"report_overrides", {{path, json}}}});
   }
-
-  static SimProcess* sim_;
-  std::unique_ptr<SimClient> client_;
-  ServiceConfig config_;
-  MemoryCookieStore browser_;
-  SessionTexts session_;
-  MemoryWindow window_;
-  JobControl jobs_;
-  long mark_ = 0;
 };
-SimProcess* AdCollectorTest::sim_ = nullptr;
 
 constexpr const char* kInfo = "/bpenv/getLoginUserInfo.htm";
 constexpr const char* kRelated = "/report/getRelatedBidwordList.htm";

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "collector_suite.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
@@ -31,36 +32,16 @@ using testing::eventually;
 using testing::SimClient;
 using testing::SimProcess;
 
-class MarketCollectorTest : public ::testing::Test {
+class MarketCollectorTest : public testing::CollectorSuite {
  protected:
-  static void SetUpTestSuite() { sim_ = new SimProcess(); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override {
-    set_transport_settings({sim_->connect_to(), sim_->variable("YANZHOU_CA_FILE")});
-    client_ = std::make_unique<SimClient>(*sim_);
-    client_->reset();
+    CollectorSuite::SetUp();
     config_.advisor_host = sim_->variable("YANZHOU_ADVISOR_HOST");
     config_.market_host = sim_->variable("YANZHOU_MARKET_HOST");
-    config_.pause_scale = 0;
     // The seller's login in the browser, then its confirmation.
-    testing::HttpCall login;
-    login.url = "https://" + config_.advisor_host + "/login";
-    login.method = "POST";
-    login.body = "username=seller&password=secret";
-    login.connect_to = sim_->connect_to();
-    login.ca_file = sim_->variable("YANZHOU_CA_FILE");
-    for (const std::string& line : testing::http_call(login).all("Set-Cookie"))
-      browser_.add_from_header(login.url, line);
+    log_in_on_form(config_.advisor_host);
     ASSERT_TRUE(confirm_advisor_login(window_, browser_, session_, config_));
   }
-  void TearDown() override {
-    jobs_.shut_down(std::chrono::seconds(5));
-    set_transport_settings({});
-  }
-
   // Starts a run over `keywords` and waits for its end.
   void run(const std::string& keywords) {
     window_.set_text(controls::shell::kStatusLabel, "");
@@ -73,40 +54,22 @@ class MarketCollectorTest : public ::testing::Test {
     return status == "关键词已经处理完毕" || status.starts_with("生意参谋登录已失效");
   }
   // The market requests since the last mark.
-  std::vector<nlohmann::json> market_requests() {
-    std::vector<nlohmann::json> found;
-    const nlohmann::json log = client_->log();
-    for (const auto& entry : log["requests"])
-      if (entry["path"] == "/searchword/relatedWord.json" && entry["sequence"].get<long>() > mark_)
-        found.push_back(entry);
-    return found;
-  }
+  std::vector<nlohmann::json> market_requests() { return requests("/searchword/relatedWord.json"); }
   // Starts a new round of a table-driven test: the faults cleared, the log marked, the table emptied.
   void next_round(const nlohmann::json& config) {
-    const nlohmann::json log = client_->log();
-    mark_ = log["requests"].empty() ? 0 : log["requests"].back()["sequence"].get<long>();
+    mark();
     nlohmann::json settings = config;
     settings["clear_faults"] = true;
     client_->configure(settings);
     window_.table(page::kTable).delete_all_rows();
   }
-  long mark_ = 0;
   std::vector<std::string> column(int c) {
     ResultTable& table = window_.table(page::kTable);
     std::vector<std::string> values;
     for (int r = 0; r < table.row_count(); ++r) values.push_back(table.cell_text(r, c));
     return values;
   }
-
-  static SimProcess* sim_;
-  std::unique_ptr<SimClient> client_;
-  ServiceConfig config_;
-  MemoryCookieStore browser_;
-  SessionTexts session_;
-  MemoryWindow window_;
-  JobControl jobs_;
 };
-SimProcess* MarketCollectorTest::sim_ = nullptr;
 
 TEST_F(MarketCollectorTest, AskForALoginFirst) {
   MemoryWindow fresh;

@@ -17,10 +17,7 @@ rm -f "${shots[@]}"
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
   . "$3"
-  "$1" & app=$!
-  trap "kill $app 2>/dev/null || true" EXIT
-  wait_for /1/ruanjian.html 2 && sleep 6   # the notice is read, then the window and its browsers start
-  kill -0 "$app"
+  start_program "$1"
   two_words() { xdotool type --delay 30 dress; xdotool key Return; xdotool type --delay 30 skirt; }
   click 251 94                      # the banner: 直通车
   click 494 192                     # the page 登陆直通车, its browser on the platform login page

@@ -18,10 +18,7 @@ rm -f "$shot"
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
   . "$4"
-  "$1" & app=$!
-  trap "kill $app 2>/dev/null || true" EXIT
-  wait_for /1/ruanjian.html 2 && sleep 6   # the notice is read, then the window and its browsers start
-  kill -0 "$app"
+  start_program "$1"
   click 131 95                      # the banner: 关键词
   click 1265 266 6                  # 点击登录淘宝账号: the login window, its browser and the login page
   click 700 300                     # into the login page

@@ -16,10 +16,7 @@ rm -f "${shots[@]}"
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
   . "$3"
-  "$1" & app=$!
-  trap "kill $app 2>/dev/null || true" EXIT
-  wait_for /1/ruanjian.html 2 && sleep 6   # the notice is read, then the window and its browsers start
-  kill -0 "$app"
+  start_program "$1"
   click 131 95                      # the banner: 关键词
   click 239 192                     # the page 宝贝关键词整合
   click 143 258 2                   # 选择文件夹并整合数据: the folder dialog

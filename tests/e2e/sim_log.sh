@@ -14,3 +14,11 @@ wait_for() {
 }
 # A click at a screen position, then a pause (1 s unless given).
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-1}"; }
+# Starts the program ($1) in the background as $app, stopped when the script ends, and waits until its
+# window stands: the notice is read, then the window and its browsers start.
+start_program() {
+  "$1" & app=$!
+  trap "kill $app 2>/dev/null || true" EXIT
+  wait_for /1/ruanjian.html 2 && sleep 6
+  kill -0 "$app"
+}
