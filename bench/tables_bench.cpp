@@ -1,10 +1,12 @@
 // Result tables at a million rows: the column sort (against the literal insertion as reference), the
-// exports, and the memory a market table takes.
+// exports, and the memory a market table takes. With YANZHOU_BENCH_KEEP set the exported files stay in
+// /tmp to be looked at.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -130,7 +132,7 @@ void BM_ExportMarketTable(benchmark::State& state) {
     auto written = yanzhou::write_export_file(path, yanzhou::export_text(*table));
     if (!written) state.SkipWithError(yanzhou::export_failure_text(written.fault()).c_str());
   }
-  std::remove(path.c_str());
+  if (!std::getenv("YANZHOU_BENCH_KEEP")) std::remove(path.c_str());
 }
 BENCHMARK(BM_ExportMarketTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -150,7 +152,7 @@ void BM_ExportFormats(benchmark::State& state) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   state.counters["file_MiB"] = static_cast<double>(file.tellg()) / (1024.0 * 1024.0);
   state.SetLabel(extension);
-  std::remove(path.c_str());
+  if (!std::getenv("YANZHOU_BENCH_KEEP")) std::remove(path.c_str());
 }
 BENCHMARK(BM_ExportFormats)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,22 +1,17 @@
 #include "tables/spreadsheet_export.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <memory>
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "tables/xlsx_workbook.h"
 
 namespace yanzhou {
 namespace {
 
 constexpr int kMaxWholeDigits = 11;  // Excel's General format shows up to 11 digits as they are
 constexpr int kMaxDigits = 15;       // what a double holds exactly
-constexpr int kMaxPercentDecimals = 10;
-constexpr std::size_t kRowsBetweenReports = 8192;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -38,101 +33,6 @@ void append_csv_field(std::string& out, std::string_view field) {
   }
   out += '"';
 }
-
-// One worksheet written row by row in constant memory, the title row frozen.
-class WorkbookWriter {
- public:
-  WorkbookWriter(const std::string& path, const std::string& temporary_folder) : folder_(temporary_folder) {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = folder_.data();
-    options.use_zip64 = LXW_TRUE;  // a workbook of a million rows passes 4 GB uncompressed
-    workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (!workbook_) return;
-    sheet_ = workbook_add_worksheet(workbook_, nullptr);
-    bold_ = workbook_add_format(workbook_);
-    format_set_bold(bold_);
-  }
-  ~WorkbookWriter() {
-    if (workbook_) workbook_close(workbook_);
-  }
-
-  std::optional<Fault<ExportFailure>> write(const TableSnapshot& snapshot, const ExportProgress& rows_done) {
-    if (!workbook_ || !sheet_) return fault(ExportFailure::cannot_write, "无法创建工作簿");
-    if (snapshot.rows.size() + 1 > LXW_ROW_MAX) {
-      return fault(ExportFailure::too_large, "表格有 " + std::to_string(snapshot.rows.size()) +
-                                                 " 行，xlsx 工作表最多放 1048575 行，请导出为 .xls 或 .csv");
-    }
-    const auto columns = static_cast<lxw_col_t>(snapshot.titles.size());
-    for (lxw_col_t c = 0; c < columns; ++c) {
-      // Pixels to character widths (about 7 pixels a character); a hidden column gets a usual width.
-      const int pixels = snapshot.widths[c];
-      worksheet_set_column(sheet_, c, c, pixels > 0 ? std::max(4.0, pixels / 7.0) : 10.0, nullptr);
-    }
-    worksheet_freeze_panes(sheet_, 1, 0);
-    for (lxw_col_t c = 0; c < columns; ++c) {
-      if (auto failed = put_text(0, c, snapshot.titles[c], bold_)) return failed;
-    }
-    lxw_row_t row = 1;
-    for (const PackedCells& cells : snapshot.rows) {
-      for (lxw_col_t c = 0; c < columns; ++c) {
-        const std::string_view text = cells.get(c);
-        if (text.empty()) continue;
-        const SheetCell cell = sheet_cell(text);
-        lxw_error error = LXW_NO_ERROR;
-        if (cell.kind == SheetCell::Kind::text) {
-          if (auto failed = put_text(row, c, text, nullptr)) return failed;
-        } else {
-          error = worksheet_write_number(
-              sheet_, row, c, cell.value,
-              cell.kind == SheetCell::Kind::percent ? percent(cell.decimals) : nullptr);
-        }
-        if (error != LXW_NO_ERROR) return fault(ExportFailure::cannot_write, lxw_strerror(error));
-      }
-      if (++row % kRowsBetweenReports == 0 && rows_done) rows_done(row - 1);
-    }
-    const lxw_error closed = workbook_close(workbook_);
-    workbook_ = nullptr;
-    if (closed != LXW_NO_ERROR) return fault(ExportFailure::cannot_write, lxw_strerror(closed));
-    return std::nullopt;
-  }
-
- private:
-  static Fault<ExportFailure> fault(ExportFailure kind, std::string detail) {
-    return {kind, std::move(detail)};
-  }
-
-  std::optional<Fault<ExportFailure>> put_text(lxw_row_t row, lxw_col_t column, std::string_view text,
-                                               lxw_format* format) {
-    text_.assign(text);  // the library takes C strings
-    const lxw_error error = worksheet_write_string(sheet_, row, column, text_.c_str(), format);
-    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-      return fault(ExportFailure::too_large, "第 " + std::to_string(row) + " 行第 " +
-                                                 std::to_string(column + 1) +
-                                                 " 列超过 xlsx 单元格的 32767 个字符，请导出为 .xls 或 .csv");
-    }
-    if (error != LXW_NO_ERROR) return fault(ExportFailure::cannot_write, lxw_strerror(error));
-    return std::nullopt;
-  }
-
-  lxw_format* percent(int decimals) {
-    auto [entry, made] = percent_formats_.try_emplace(decimals, nullptr);
-    if (made) {
-      entry->second = workbook_add_format(workbook_);
-      const std::string pattern =
-          decimals > 0 ? "0." + std::string(static_cast<std::size_t>(decimals), '0') + "%" : "0%";
-      format_set_num_format(entry->second, pattern.c_str());
-    }
-    return entry->second;
-  }
-
-  std::string folder_;
-  lxw_workbook* workbook_ = nullptr;
-  lxw_worksheet* sheet_ = nullptr;
-  lxw_format* bold_ = nullptr;
-  std::map<int, lxw_format*> percent_formats_;
-  std::string text_;
-};
 
 }  // namespace
 
@@ -185,7 +85,7 @@ std::string build_csv(const TableSnapshot& snapshot, const ExportProgress& rows_
   std::size_t done = 0;
   for (const PackedCells& row : snapshot.rows) {
     line([&](std::size_t c) { return row.get(c); });
-    if (++done % kRowsBetweenReports == 0 && rows_done) rows_done(done);
+    if (++done % kExportRowsBetweenReports == 0 && rows_done) rows_done(done);
   }
   return text;
 }
@@ -204,10 +104,8 @@ Result<void, ExportFailure> write_export(const std::string& path, const TableSna
       return replace_file(path, [&](int fd, const std::string&) { return write_all(fd, text); });
     }
     case ExportFormat::xlsx:
-      return replace_file(path, [&](int, const std::string& temporary) {
-        const std::string folder = std::filesystem::path(temporary).parent_path().string();
-        return WorkbookWriter(temporary, folder.empty() ? "." : folder).write(snapshot, rows_done);
-      });
+      return replace_file(path,
+                          [&](int fd, const std::string&) { return write_xlsx(fd, snapshot, rows_done); });
     case ExportFormat::tab_text:
       break;
   }

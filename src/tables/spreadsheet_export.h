@@ -21,6 +21,7 @@ ExportFormat export_format_of(std::string_view path);
 // (but "0"), an optional fraction; a whole number of at most 11 digits, a fraction of at most 15 digits
 // in all (longer ones, order and item numbers among them, stay text so nothing turns into 1.2E+17). A
 // percentage: such a number followed by "%", kept as the hundredth with as many decimals shown.
+inline constexpr int kMaxPercentDecimals = 10;
 struct SheetCell {
   enum class Kind { text, number, percent } kind = Kind::text;
   double value = 0;
@@ -36,6 +37,7 @@ std::string csv_text(const TableSnapshot& snapshot);
 // replaces the target (a failed export leaves an existing file whole). `rows_done`, if given, hears how
 // many rows are written now and then.
 using ExportProgress = std::function<void(std::size_t rows_done)>;
+inline constexpr std::size_t kExportRowsBetweenReports = 8192;
 Result<void, ExportFailure> write_export(const std::string& path, const TableSnapshot& snapshot,
                                          const ExportProgress& rows_done = {});
 

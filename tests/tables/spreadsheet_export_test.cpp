@@ -3,6 +3,8 @@
 
 #include "tables/spreadsheet_export.h"
 
+#include "tables/xlsx_workbook.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,28 +61,35 @@ TEST(SpreadsheetExport, CellTypes) {
     Kind kind;
     double value;
     int decimals;
+    const char* value_text;  // as the worksheet holds it
   } cases[] = {
-      {"12345", Kind::number, 12345, 0},
-      {"-0.5", Kind::number, -0.5, 0},
-      {"45.23", Kind::number, 45.23, 0},
-      {"0", Kind::number, 0, 0},
-      {"99999999999", Kind::number, 99999999999, 0},  // 11 digits
-      {"123456789012", Kind::text, 0, 0},             // 12 digits: an item number
-      {"123456789012345678", Kind::text, 0, 0},       // an order number
-      {"1234567.12345678", Kind::number, 1234567.12345678, 0},
-      {"1234567.123456789", Kind::text, 0, 0},  // 16 digits
-      {"5.23%", Kind::percent, 0.0523, 2},
-      {"7%", Kind::percent, 0.07, 0},
-      {"-1.5%", Kind::percent, -0.015, 1},
-      {"0012", Kind::text, 0, 0},
-      {"1e5", Kind::text, 0, 0},
-      {"1.", Kind::text, 0, 0},
-      {".5", Kind::text, 0, 0},
-      {"-", Kind::text, 0, 0},
-      {"%", Kind::text, 0, 0},
-      {"5%%", Kind::text, 0, 0},
-      {" 5", Kind::text, 0, 0},
-      {"连衣裙", Kind::text, 0, 0},
+      {"12345", Kind::number, 12345, 0, "12345"},
+      {"-0.5", Kind::number, -0.5, 0, "-0.5"},
+      {"45.23", Kind::number, 45.23, 0, "45.23"},
+      {"0", Kind::number, 0, 0, "0"},
+      {"99999999999", Kind::number, 99999999999, 0, "99999999999"},  // 11 digits
+      {"123456789012", Kind::text, 0, 0, ""},                        // 12 digits: an item number
+      {"123456789012345678", Kind::text, 0, 0, ""},                  // an order number
+      {"1234567.12345678", Kind::number, 1234567.12345678, 0, "1234567.12345678"},
+      {"1234567.123456789", Kind::text, 0, 0, ""},  // 16 digits
+      {"5.23%", Kind::percent, 0.0523, 2, "0.0523"},
+      {"7%", Kind::percent, 0.07, 0, "0.07"},
+      {"-1.5%", Kind::percent, -0.015, 1, "-0.015"},
+      {"56.5%", Kind::percent, 0.565, 1, "0.565"},  // not 0.5649999999999999, as 56.5 / 100 gives
+      {"150%", Kind::percent, 1.5, 0, "1.5"},
+      {"100%", Kind::percent, 1, 0, "1"},
+      {"10%", Kind::percent, 0.1, 0, "0.1"},
+      {"0%", Kind::percent, 0, 0, "0"},
+      {"12345.60%", Kind::percent, 123.456, 2, "123.456"},
+      {"0012", Kind::text, 0, 0, ""},
+      {"1e5", Kind::text, 0, 0, ""},
+      {"1.", Kind::text, 0, 0, ""},
+      {".5", Kind::text, 0, 0, ""},
+      {"-", Kind::text, 0, 0, ""},
+      {"%", Kind::text, 0, 0, ""},
+      {"5%%", Kind::text, 0, 0, ""},
+      {" 5", Kind::text, 0, 0, ""},
+      {"连衣裙", Kind::text, 0, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -88,6 +97,7 @@ TEST(SpreadsheetExport, CellTypes) {
     EXPECT_EQ(cell.kind, c.kind);
     if (c.kind != Kind::text) {
       EXPECT_DOUBLE_EQ(cell.value, c.value);
+      EXPECT_EQ(sheet_value_text(c.text, cell), c.value_text);
       if (c.kind == Kind::percent) {
         EXPECT_EQ(cell.decimals, c.decimals);
       }
@@ -142,6 +152,36 @@ TEST(SpreadsheetExport, XlsxReadBackByOpenpyxl) {
   EXPECT_TRUE(third[2][0].is_null());
   EXPECT_EQ(third[3][0], "abc%");
   EXPECT_EQ(third[4][0], "1e5");
+  fs::remove(path);
+}
+
+// Texts come back as written: markup, control characters, a literal "_xHHHH_", outer blanks; bytes that
+// are not UTF-8 become U+FFFD instead of spoiling the workbook.
+TEST(SpreadsheetExport, XlsxTextsComeBackAsWritten) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<a & b>", "<a & b>"},
+      {"\x01控制\x1f", "\x01控制\x1f"},
+      {"_x0041_", "_x0041_"},
+      {"a_x00_b_", "a_x00_b_"},
+      {" 前后空格\t", " 前后空格\t"},
+      {"ab\xff"
+       "cd",
+       "ab\uFFFDcd"},
+      {"5%%", "5%%"},
+  };
+  ResultTable table("t", {{"关键词", 100}});
+  for (const auto& [written, read] : cases) table.append_row(std::vector<std::string>{written});
+  const std::string path = temporary("yanzhou-texts.xlsx");
+  ASSERT_TRUE(write_export(path, take_snapshot(table)));
+  std::vector<int> wanted;
+  for (std::size_t i = 1; i <= cases.size(); ++i) wanted.push_back(static_cast<int>(i));
+  const json found = read_back("xlsx", path, wanted);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& cell = found["sample"][std::to_string(i + 1)][0];
+    EXPECT_EQ(cell[0], cases[i].second);
+    EXPECT_EQ(cell[1], "str");
+  }
   fs::remove(path);
 }
 

@@ -1,0 +1,107 @@
+// Archives read back by Python's zipfile module: whole and piecewise members, and a member past 4 GiB
+// with one behind it, whose sizes and place need the zip64 records.
+
+#include "tables/zip_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace yanzhou {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+json read_zip(const std::string& path) {
+  FILE* pipe = popen(("/usr/bin/python3 " READ_ZIP_SCRIPT " '" + path + "'").c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+  return json::parse(output);
+}
+
+std::string temporary(const std::string& name) {
+  return (fs::temp_directory_path() / name).string();
+}
+
+TEST(ZipWriter, MembersWholeAndInPieces) {
+  const std::string path = temporary("yanzhou-zip-test.zip");
+  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  std::string pieces;
+  {
+    ZipWriter zip(fd);
+    EXPECT_TRUE(zip.add("a.xml", "<a/>"));
+    EXPECT_TRUE(zip.add("empty", ""));
+    EXPECT_TRUE(zip.begin("dir/b.txt"));
+    for (int i = 0; i < 20000; ++i) {
+      const std::string piece = "行 " + std::to_string(i * 7919 % 100003) + "\n";
+      pieces += piece;
+      EXPECT_TRUE(zip.write(piece));
+    }
+    EXPECT_TRUE(zip.end());
+    EXPECT_FALSE(zip.end());  // no member open: refused, and the archive is not finished after it
+    EXPECT_FALSE(zip.finish());
+    EXPECT_FALSE(zip.error().empty());
+  }
+  {
+    ::ftruncate(fd, 0);
+    ::lseek(fd, 0, SEEK_SET);
+    ZipWriter zip(fd);
+    ASSERT_TRUE(zip.add("a.xml", "<a/>") && zip.add("empty", "") && zip.begin("dir/b.txt") &&
+                zip.write(pieces) && zip.end() && zip.finish());
+  }
+  ::close(fd);
+  const json members = read_zip(path);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0]["name"], "a.xml");
+  EXPECT_EQ(members[0]["tail"], "3c612f3e");
+  EXPECT_EQ(members[1]["size"], 0);
+  EXPECT_EQ(members[2]["name"], "dir/b.txt");
+  EXPECT_EQ(members[2]["size"], pieces.size());
+  EXPECT_LT(members[2]["packed"].get<std::size_t>(), pieces.size() / 2);
+  for (const json& member : members) {
+    EXPECT_TRUE(member["crc_ok"].get<bool>()) << member;
+    EXPECT_EQ(member["read"], member["size"]);
+  }
+  fs::remove(path);
+}
+
+TEST(ZipWriter, AMemberPast4GiB) {
+  const std::string path = temporary("yanzhou-zip64-test.zip");
+  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  constexpr std::uint64_t kBig = (std::uint64_t{1} << 32) + 12345;
+  {
+    ZipWriter zip(fd);
+    ASSERT_TRUE(zip.begin("big.bin"));
+    const std::string zeros(1 << 22, '\0');
+    std::uint64_t left = kBig - 4;
+    while (left > 0) {
+      const std::size_t n = std::min<std::uint64_t>(left, zeros.size());
+      ASSERT_TRUE(zip.write(std::string_view(zeros).substr(0, n)));
+      left -= n;
+    }
+    ASSERT_TRUE(zip.write("tail") && zip.end());
+    ASSERT_TRUE(zip.add("after.txt", "behind the big one") && zip.finish()) << zip.error();
+  }
+  ::close(fd);
+  const json members = read_zip(path);
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0]["size"], kBig);
+  EXPECT_EQ(members[0]["read"], kBig);
+  EXPECT_EQ(members[0]["tail"].get<std::string>().substr(24), "7461696c");  // "tail"
+  EXPECT_EQ(members[1]["name"], "after.txt");
+  for (const json& member : members) EXPECT_TRUE(member["crc_ok"].get<bool>()) << member;
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace yanzhou
