@@ -109,7 +109,7 @@ void BM_DedupeRemovalsOnly(benchmark::State& state) {
   std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(yanzhou::dedupe_removals(words));
 }
-BENCHMARK(BM_DedupeRemovalsOnly)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DedupeRemovalsOnly)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_DerivedScreening(benchmark::State& state) {
   std::vector<std::string> words = derived_words(1000000);

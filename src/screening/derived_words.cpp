@@ -21,17 +21,15 @@ std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords) {
   std::vector<bool> removed(n, false);
   if (n == 0) return removed;
   KeywordIndex index(keywords);
-  bool any_line_break = std::any_of(keywords.begin(), keywords.end(), [](const std::string& keyword) {
-    return keyword.find_first_of("\r\n") != std::string::npos;
-  });
+  const bool any_line_break = !index.all_indexed();
   std::string seen;  // the literal text, kept only when some keyword holds CR or LF
   for (std::size_t j = 0; j < n; ++j) {
     const std::string& keyword = keywords[j];
     if (j == 0) {
       removed[j] = false;  // the seen-words text starts empty: the first row stays
     } else if (keyword.empty()) {
-      removed[j] = true;  // the empty text is in any non-empty text
-    } else if (keyword.find_first_of("\r\n") != std::string::npos) {
+      removed[j] = true;             // the empty text is in any non-empty text
+    } else if (!index.indexed(j)) {  // a line break
       removed[j] = seen.find(keyword) != std::string::npos;
     } else {
       removed[j] = index.contained_earlier(j);
@@ -41,8 +39,9 @@ std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords) {
       seen += "\r\n";
     }
     // Every keyword that is part of this one now has a container at row j at the latest (a keyword with
-    // a line break too: what is part of it is in the seen-words text all the same).
-    index.mark_row(j);
+    // a line break too: what is part of it is in the seen-words text all the same). A removed row adds
+    // nothing: what is part of it is part of the earlier keyword that holds it, marked already.
+    if (!removed[j]) index.mark_row(j);
   }
   return removed;
 }

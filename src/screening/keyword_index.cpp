@@ -1,6 +1,7 @@
 #include "screening/keyword_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 #include <utility>
 
@@ -10,9 +11,24 @@ namespace yanzhou {
 namespace {
 
 constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
+constexpr std::uint64_t kMixer = 0x9E3779B97F4A7C15ULL;
+constexpr int kPairBits = 16;       // the first-two-characters set: 8 KiB, in the nearest cache
+constexpr std::size_t kAhead = 16;  // rows ahead whose slot is fetched while one is handled
 
-// Appends the code points of a text (an invalid byte stands for itself, above the Unicode range).
-void append_code_points(std::string_view text, std::vector<std::uint32_t>& points) {
+// The polynomial hash's low bits depend only on low bits of its input; the product's upper bits spread
+// every bit, and the filter and the slots take their places from those.
+std::uint64_t mixed(std::uint64_t hash) {
+  return hash * kMixer;
+}
+
+std::size_t pair_bit(std::uint32_t first, std::uint32_t second) {
+  return static_cast<std::size_t>(((std::uint64_t{first} << 32 | second) * kMixer) >> (64 - kPairBits));
+}
+
+// Appends the code points of a text (an invalid byte stands for itself, above the Unicode range); tells
+// whether the text holds CR or LF.
+bool append_code_points(std::string_view text, std::vector<std::uint32_t>& points) {
+  bool line_break = false;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t n = utf8_sequence_length(text, pos);
     if (n == 0) {
@@ -28,9 +44,11 @@ void append_code_points(std::string_view text, std::vector<std::uint32_t>& point
                        : n == 3 ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
                                 : ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
                                       ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    line_break |= cp == '\r' || cp == '\n';
     points.push_back(cp);
     pos += n;
   }
+  return line_break;
 }
 
 // One step of the substring hash; the hash of a span is never 0 (| 1), so 0 marks an empty slot.
@@ -38,68 +56,83 @@ std::uint64_t extend(std::uint64_t hash, std::uint32_t point) {
   return hash * kHashBase + point + 1;
 }
 
-bool has_line_break(const std::string& text) {
-  return text.find_first_of("\r\n") != std::string::npos;
-}
-
 }  // namespace
 
 KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
   const std::size_t n = keywords.size();
   start_.assign(n + 1, 0);
+  indexed_.assign(n, true);
   for (std::size_t i = 0; i < n; ++i) {
-    append_code_points(keywords[i], points_);
+    if (append_code_points(keywords[i], points_)) {
+      indexed_[i] = false;  // a keyword with a line break is found in the text itself
+      all_indexed_ = false;
+    }
     start_[i + 1] = points_.size();
   }
   std::size_t capacity = 16;
   while (capacity < 2 * n) capacity *= 2;
   slots_.resize(capacity);
-  // Two bits in one word per keyword, 16 bits per keyword in all.
-  filter_.assign(std::max<std::size_t>(capacity / 4, 64), 0);
-  own_hash_.resize(n);
+  slot_shift_ = 64 - std::countr_zero(capacity);
+  // Three bits in one word per keyword, about 8 bits per keyword in all: a million keywords take 1 MiB,
+  // which stays in the core's own cache while every substring of every row is looked up in it.
+  const std::size_t words = std::max<std::size_t>(capacity / 16, 64);
+  filter_.assign(words, 0);
+  filter_shift_ = 64 - std::countr_zero(words);
+  starting_pairs_.assign((std::size_t{1} << kPairBits) / 64, 0);
+  slot_of_.assign(n, 0);
+  std::vector<std::uint64_t> hashes(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint64_t hash = 0;
     for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
-    own_hash_[i] = hash | 1;
-    if (!has_line_break(keywords[i])) insert(i);  // a keyword with a line break is found in the text itself
+    hashes[i] = hash | 1;
+  }
+  // The slots of keywords a little further on are fetched while one is inserted.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&slots_[mixed(hashes[i + kAhead]) >> slot_shift_]);
+    if (indexed_[i]) insert(i, hashes[i]);
   }
 }
 
-std::uint64_t KeywordIndex::filter_bits(std::uint64_t hash) {
-  return (std::uint64_t{1} << (hash & 63)) | (std::uint64_t{1} << ((hash >> 6) & 63));
+std::uint64_t KeywordIndex::filter_bits(std::uint64_t mix) {
+  return (std::uint64_t{1} << ((mix >> 20) & 63)) | (std::uint64_t{1} << ((mix >> 26) & 63)) |
+         (std::uint64_t{1} << ((mix >> 32) & 63));
 }
 
-const KeywordIndex::Slot* KeywordIndex::find(std::uint64_t hash, const std::uint32_t* text,
-                                             std::size_t length) const {
-  std::uint64_t bits = filter_bits(hash);
-  if ((filter_[(hash >> 40) & (filter_.size() - 1)] & bits) != bits) return nullptr;
+bool KeywordIndex::may_hold(std::uint64_t hash) const {
+  const std::uint64_t mix = mixed(hash);
+  const std::uint64_t bits = filter_bits(mix);
+  return (filter_[mix >> filter_shift_] & bits) == bits;
+}
+
+bool KeywordIndex::may_start(std::uint32_t first, std::uint32_t second) const {
+  const std::size_t bit = pair_bit(first, second);
+  return (starting_pairs_[bit / 64] >> (bit % 64)) & 1;
+}
+
+void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
+  const std::uint32_t* text = text_of(row);
+  const std::size_t length = length_of(row);
+  const std::uint64_t mix = mixed(hash);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = (hash >> 7) & mask;; at = (at + 1) & mask) {
+  std::size_t at = mix >> slot_shift_;
+  for (;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];
-    if (slot.hash == 0) return nullptr;
+    if (slot.hash == 0) break;
     if (slot.hash == hash && length_of(slot.row) == length &&
-        std::equal(text, text + length, text_of(slot.row)))
-      return &slot;
-  }
-}
-
-KeywordIndex::Slot* KeywordIndex::find(std::uint64_t hash, const std::uint32_t* text, std::size_t length) {
-  return const_cast<Slot*>(std::as_const(*this).find(hash, text, length));
-}
-
-void KeywordIndex::insert(std::size_t row) {
-  std::uint64_t hash = own_hash_[row];
-  if (find(hash, text_of(row), length_of(row))) return;  // a repeat: the first row holds it
-  filter_[(hash >> 40) & (filter_.size() - 1)] |= filter_bits(hash);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = (hash >> 7) & mask;; at = (at + 1) & mask) {
-    if (slots_[at].hash == 0) {
-      slots_[at] = Slot{hash, static_cast<std::uint32_t>(row)};
-      break;
+        std::equal(text, text + length, text_of(slot.row))) {
+      slot_of_[row] = static_cast<std::uint32_t>(at);  // a repeat: the first row holds it
+      return;
     }
   }
-  if (length_used_.size() <= length_of(row)) length_used_.resize(length_of(row) + 1, false);
-  length_used_[length_of(row)] = true;
+  slots_[at] = Slot{hash, static_cast<std::uint32_t>(row)};
+  slot_of_[row] = static_cast<std::uint32_t>(at);
+  filter_[mix >> filter_shift_] |= filter_bits(mix);
+  if (length >= 2) {
+    const std::size_t bit = pair_bit(text[0], text[1]);
+    starting_pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+  if (length_used_.size() <= length) length_used_.resize(length + 1, false);
+  length_used_[length] = true;
 }
 
 void KeywordIndex::mark_row(std::size_t row) {
@@ -109,18 +142,40 @@ void KeywordIndex::mark_row(std::size_t row) {
   for (std::size_t from = 0; from < length; ++from) {
     std::uint64_t hash = 0;
     for (std::size_t size = 1; size <= longest && from + size <= length; ++size) {
+      // No keyword starts with these two characters: none is longer than one here.
+      if (size == 2 && !may_start(text[from], text[from + 1])) break;
       hash = extend(hash, text[from + size - 1]);
       if (!length_used_[size]) continue;
-      Slot* slot = find(hash | 1, text + from, size);
-      if (slot && slot->first_container == UINT32_MAX)
-        slot->first_container = static_cast<std::uint32_t>(row);
+      if (size == length) {
+        // The row's own keyword, whose slot is known (and was just read by contained_earlier).
+        if (indexed_[row] && slots_[slot_of_[row]].first_container == UINT32_MAX)
+          slots_[slot_of_[row]].first_container = static_cast<std::uint32_t>(row);
+      } else if (may_hold(hash | 1)) {
+        claim(hash | 1, text + from, size, row);
+      }
+    }
+  }
+}
+
+void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row) {
+  // A slot with its container already is left alone unread: whether or not its keyword is this text,
+  // there is nothing to record (its keyword is never in a second slot).
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = mixed(hash) >> slot_shift_;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.hash == 0) return;
+    if (slot.hash == hash && slot.first_container == UINT32_MAX && length_of(slot.row) == length &&
+        std::equal(text, text + length, text_of(slot.row))) {
+      slot.first_container = static_cast<std::uint32_t>(row);
+      return;
     }
   }
 }
 
 bool KeywordIndex::contained_earlier(std::size_t row) const {
-  const Slot* slot = find(own_hash_[row], text_of(row), length_of(row));
-  return slot && slot->first_container < row;
+  // Rows are asked in order: the slot of a row a little further on is fetched while this one is answered.
+  if (row + kAhead < slot_of_.size()) __builtin_prefetch(&slots_[slot_of_[row + kAhead]]);
+  return slots_[slot_of_[row]].first_container < row;
 }
 
 }  // namespace yanzhou

@@ -10,8 +10,10 @@
 // turn. Keywords holding CR or LF are left to the literal text (they are rare).
 //
 // Substrings are looked up by a polynomial hash over code points (so a match is always on character
-// starts); a two-bit filter word per keyword turns most of them away with one memory access, and a hash
-// hit is confirmed by comparing the code points, so a collision costs time, never a wrong answer.
+// starts). Two small filters turn most of them away before the table is read: the set of every keyword's
+// first two characters (a start not in it ends the walk from there) and a three-bits-in-one-word filter of
+// the keywords. A hash hit is confirmed by comparing the code points, so a collision costs time, never a
+// wrong answer.
 
 #include <cstdint>
 #include <string>
@@ -29,6 +31,9 @@ class KeywordIndex {
   // Whether the keyword of `row` (one without CR or LF) is part of an earlier row's keyword, given that
   // every earlier row is marked.
   bool contained_earlier(std::size_t row) const;
+  // Whether the keyword of `row` is in the index: it holds no CR or LF.
+  bool indexed(std::size_t row) const { return indexed_[row]; }
+  bool all_indexed() const { return all_indexed_; }
 
  private:
   struct Slot {
@@ -39,17 +44,23 @@ class KeywordIndex {
 
   std::size_t length_of(std::size_t row) const { return start_[row + 1] - start_[row]; }
   const std::uint32_t* text_of(std::size_t row) const { return points_.data() + start_[row]; }
-  static std::uint64_t filter_bits(std::uint64_t hash);
-  const Slot* find(std::uint64_t hash, const std::uint32_t* text, std::size_t length) const;
-  Slot* find(std::uint64_t hash, const std::uint32_t* text, std::size_t length);
-  void insert(std::size_t row);
+  static std::uint64_t filter_bits(std::uint64_t mix);
+  bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
+  bool may_start(std::uint32_t first, std::uint32_t second) const;
+  void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
+  void insert(std::size_t row, std::uint64_t hash);
 
-  std::vector<std::uint32_t> points_;  // every keyword's code points, one after another
-  std::vector<std::size_t> start_;     // where each keyword begins in points_, and the end
-  std::vector<std::uint64_t> own_hash_;
-  std::vector<Slot> slots_;            // open addressing, a power of two, at most half full
+  std::vector<std::uint32_t> points_;   // every keyword's code points, one after another
+  std::vector<std::size_t> start_;      // where each keyword begins in points_, and the end
+  std::vector<std::uint32_t> slot_of_;  // the slot of each indexed row's keyword
+  std::vector<bool> indexed_;
+  bool all_indexed_ = true;
+  std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
+  int slot_shift_ = 0;
   std::vector<std::uint64_t> filter_;  // a power of two words
-  std::vector<bool> length_used_;      // some indexed keyword has this many code points
+  int filter_shift_ = 0;
+  std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
+  std::vector<bool> length_used_;              // some indexed keyword has this many code points
 };
 
 }  // namespace yanzhou

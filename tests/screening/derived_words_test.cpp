@@ -65,6 +65,37 @@ TEST(DerivedDedupe, MatchesTheLiteralRule) {
   }
 }
 
+// Longer lists shaped like the platform's: words of a larger alphabet, repeats and pieces of earlier words
+// (which the index must find at any place inside them), and first characters shared by many words.
+TEST(DerivedDedupe, MatchesTheLiteralRuleOnLongerLists) {
+  std::mt19937 random(7);
+  const std::vector<std::string> alphabet = {"连", "衣", "裙", "女", "夏", "季", "新", "款",
+                                             "长", "短", "袖", "白", "黑", "红", "a",  "b",
+                                             "c",  "1",  "2",  " ",  "T",  "恤", "牛", "仔"};
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < 3000; ++i) {
+      const unsigned pick = random() % 10;
+      if (!words.empty() && pick < 3) {
+        words.push_back(words[random() % words.size()]);  // a repeat
+      } else if (!words.empty() && pick < 5) {
+        const std::string& earlier = words[random() % words.size()];
+        std::vector<std::size_t> starts;  // character starts of the earlier word
+        for (std::size_t at = 0; at < earlier.size(); ++at)
+          if ((static_cast<unsigned char>(earlier[at]) & 0xC0) != 0x80) starts.push_back(at);
+        starts.push_back(earlier.size());
+        const std::size_t a = random() % starts.size(), b = a + random() % (starts.size() - a);
+        words.push_back(earlier.substr(starts[a], starts[b] - starts[a]));  // a piece of it
+      } else {
+        std::string word = random() % 2 ? "连衣裙" : "";
+        for (std::size_t k = 1 + random() % 8; k > 0; --k) word += alphabet[random() % alphabet.size()];
+        words.push_back(word);
+      }
+    }
+    ASSERT_EQ(dedupe_removals(words), literal_dedupe_removals(words)) << "round " << round;
+  }
+}
+
 TEST(DerivedScreening, WordListRowsAndListChanges) {
   ResultTable table("t", {{"编号", 50}, {"关键词", 100}});
   fill(table, {"连衣裙女", "半身裙", "女装", "T恤", "t恤"});
