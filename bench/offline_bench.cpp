@@ -1,5 +1,6 @@
 // The offline analyses on big inputs.
-//   offline_bench integrate FOLDER   merges the .xls reports of FOLDER, prints seconds and keywords
+//   offline_bench integrate FOLDER [OUT]  merges the .xls reports of FOLDER, prints seconds and keywords
+//                                    (and writes the merged table as exported text to OUT)
 //   offline_bench orders FILE        sums up an order file, prints seconds and orders
 //   offline_bench make-orders FILE N writes an order file of N orders (GBK)
 //   offline_bench read FILE          reads a workbook's first sheet, prints seconds and rows (or the error)
@@ -18,6 +19,7 @@
 #include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "offline/workbook_reader.h"
+#include "tables/table_export.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ int make_orders(const std::string& path, long count) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: offline_bench integrate FOLDER | orders FILE | make-orders FILE N\n");
+    std::fprintf(stderr, "usage: offline_bench integrate FOLDER [OUT] | orders FILE | make-orders FILE N\n");
     return 2;
   }
   std::string command = argv[1];
@@ -67,8 +69,9 @@ int main(int argc, char** argv) {
     yanzhou::ResultTable table("整合列表框", std::vector<yanzhou::TableColumn>(7));
     yanzhou::IntegrationResult result =
         yanzhou::integrate_reports(table, yanzhou::report_files(argv[2]), nullptr, nullptr);
-    std::printf("%.3f seconds, %d keywords, %zu files\n", seconds_since(start), table.row_count(),
-                result.files_read);
+    std::printf("%.3f seconds, %d keywords, %zu files, %d reader processes\n", seconds_since(start),
+                table.row_count(), result.files_read, result.reader_starts);
+    if (argc == 4) std::ofstream(argv[3], std::ios::binary) << yanzhou::export_text(table);  // to compare
     return 0;
   }
   if (command == "read") {

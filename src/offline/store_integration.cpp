@@ -10,6 +10,7 @@
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
+#include "offline/sheet_pipeline.h"
 #include "offline/workbook_reader.h"
 #include "sessions/usage_ping.h"
 #include "tables/columns/integration.h"
@@ -54,10 +55,11 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
   IntegrationResult result;
   table.delete_all_rows();
   std::unordered_map<std::string, Totals> index;  // trimmed keyword → its row
+  SheetPipeline pipeline(files);                  // the next files are read while this one is merged
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (stopped && stopped()) break;
     if (progress) progress(f + 1, files.size());
-    SheetResult sheet = read_first_sheet(files[f]);
+    SheetResult sheet = pipeline.take(f);
     if (!sheet) {
       result.unreadable.push_back({files[f], sheet.fault().kind});
       continue;
@@ -100,6 +102,7 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       locked.set_cell_text(row, columns::integration::kConversion, rate_text(totals.buyers, totals.visitors));
     }
   }
+  result.reader_starts = pipeline.reader_starts();
   return result;
 }
 

@@ -27,6 +27,7 @@ struct UnreadableFile {
 struct IntegrationResult {
   std::vector<UnreadableFile> unreadable;  // named in the closing message
   std::size_t files_read = 0;
+  int reader_starts = 0;  // BIFF reader processes started: one per reading thread, and one after each crash
 };
 
 // Merges the files into the table (emptied first). `progress` hears the file number before each file;

@@ -1,160 +1,27 @@
 #include "offline/workbook_reader.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "base/text.h"
+#include "offline/biff_reader_process.h"
 #include "offline/html_table.h"
 #include "offline/text_file.h"
-
-extern char** environ;
 
 namespace yanzhou {
 namespace {
 
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-// Reads the BIFF reader's output as it arrives: "sheet ROWS COLUMNS\n", then for every cell
-// "ROW COLUMN LENGTH\n" and LENGTH bytes (a cell's text may begin with blanks or line breaks of its own).
-// What the sheet holds is counted as it grows, so that a small crafted file whose cells share one long
-// string cannot take more than kMaxSheetBytes.
-class ReaderOutput {
- public:
-  enum class State { reading, malformed, too_large };
-
-  State feed(std::string_view chunk) {
-    pending_.append(chunk);
-    std::size_t pos = 0;
-    while (state_ == State::reading) {
-      if (in_cell_) {
-        if (pending_.size() - pos < cell_length_) break;
-        store_cell(std::string_view(pending_).substr(pos, cell_length_));
-        pos += cell_length_;
-        cell_length_ = 0;
-        in_cell_ = false;
-        continue;
-      }
-      std::size_t end = pending_.find('\n', pos);
-      if (end == std::string::npos) {
-        if (pending_.size() - pos > 64) state_ = State::malformed;  // no header line is that long
-        break;
-      }
-      read_header(std::string(pending_, pos, end - pos));
-      pos = end + 1;
-    }
-    pending_.erase(0, pos);
-    return state_;
-  }
-
-  std::optional<Sheet> finish() {
-    if (state_ != State::reading || !have_header_ || in_cell_ || !pending_.empty()) return std::nullopt;
-    return std::move(sheet_);
-  }
-
- private:
-  void read_header(const std::string& line) {
-    unsigned long a = 0, b = 0, c = 0;
-    if (!have_header_) {
-      if (std::sscanf(line.c_str(), "sheet %lu %lu", &a, &b) != 2 || a > kMaxSheetRows || b > 256) {
-        state_ = State::malformed;
-        return;
-      }
-      have_header_ = true;
-      sheet_.used_rows = a;
-      columns_ = b;
-      return;
-    }
-    if (std::sscanf(line.c_str(), "%lu %lu %lu", &a, &b, &c) != 3 || a >= sheet_.used_rows || b >= columns_) {
-      state_ = State::malformed;
-      return;
-    }
-    row_ = a;
-    column_ = b;
-    cell_length_ = c;
-    in_cell_ = true;
-    if (c > kMaxSheetBytes) state_ = State::too_large;
-  }
-
-  void store_cell(std::string_view text) {
-    held_ += text.size() + sizeof(std::string);
-    if (sheet_.rows.size() <= row_) {
-      held_ += (row_ + 1 - sheet_.rows.size()) * sizeof(std::vector<std::string>);
-      sheet_.rows.resize(row_ + 1);
-    }
-    std::vector<std::string>& cells = sheet_.rows[row_];
-    if (cells.size() <= column_) {
-      held_ += (column_ + 1 - cells.size()) * sizeof(std::string);
-      cells.resize(column_ + 1);
-    }
-    if (held_ > kMaxSheetBytes) {
-      state_ = State::too_large;
-      return;
-    }
-    cells[column_] = text;
-  }
-
-  State state_ = State::reading;
-  std::string pending_;
-  bool have_header_ = false;
-  unsigned long columns_ = 0;
-  std::size_t row_ = 0, column_ = 0, cell_length_ = 0;
-  bool in_cell_ = false;
-  std::size_t held_ = 0;
-  Sheet sheet_;
-};
-
-SheetResult read_biff(const std::string& path) {
-  std::string reader = xls_reader_path(std::getenv("YANZHOU_XLS_READER"), running_program_folder());
-  int out[2];
-  if (pipe(out) != 0) return Fault<SheetFailure>{SheetFailure::no_reader, path};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv = {reader.data(), const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (rc != 0) {
-    close(out[0]);
-    return Fault<SheetFailure>{SheetFailure::no_reader, path};
-  }
-  ReaderOutput output;
-  ReaderOutput::State state = ReaderOutput::State::reading;
-  char buffer[65536];
-  for (ssize_t n; state == ReaderOutput::State::reading && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    state = output.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-  }
-  if (state != ReaderOutput::State::reading) kill(pid, SIGKILL);  // nothing more of it is wanted
-  close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (state == ReaderOutput::State::too_large) return Fault<SheetFailure>{SheetFailure::too_large, path};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return Fault<SheetFailure>{WIFEXITED(status) ? SheetFailure::not_a_workbook : SheetFailure::corrupt,
-                               path};
-  std::optional<Sheet> sheet = output.finish();
-  if (!sheet) return Fault<SheetFailure>{SheetFailure::reader_output, path};
-  return std::move(*sheet);
+SheetResult read_biff(const std::string& path, BiffReaderProcess* reader) {
+  if (reader) return reader->read(path);
+  BiffReaderProcess own;
+  return own.read(path);
 }
 
 bool looks_like_html(std::string_view text) {
@@ -207,8 +74,8 @@ SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
     if (fd < 0) return Fault<SheetFailure>{SheetFailure::no_temporary_file, std::strerror(errno)};
     bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
-    SheetResult sheet =
-        written ? read_biff(path) : SheetResult(Fault<SheetFailure>{SheetFailure::no_temporary_file, path});
+    SheetResult sheet = written ? read_biff(path, nullptr)
+                                : SheetResult(Fault<SheetFailure>{SheetFailure::no_temporary_file, path});
     ::unlink(path.c_str());
     return sheet;
   }
@@ -216,7 +83,7 @@ SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
   return read_tab_separated(bytes);
 }
 
-SheetResult read_first_sheet(const std::string& path) {
+SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader) {
   std::error_code size_error;
   if (std::uintmax_t size = std::filesystem::file_size(path, size_error);
       !size_error && size > kMaxSheetBytes)
@@ -228,7 +95,7 @@ SheetResult read_first_sheet(const std::string& path) {
     if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
     return read_first_sheet_from_bytes(*bytes);
   }
-  if (std::string_view(head, sizeof head) == kCompoundFile) return read_biff(path);
+  if (std::string_view(head, sizeof head) == kCompoundFile) return read_biff(path, reader);
   std::optional<std::string> bytes = read_file_bytes(path);
   if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
   return read_first_sheet_from_bytes(*bytes);

@@ -35,8 +35,10 @@ enum class SheetFailure {
 };
 using SheetResult = Result<Sheet, SheetFailure>;
 
-// The first sheet of a workbook file, or why it cannot be read.
-SheetResult read_first_sheet(const std::string& path);
+class BiffReaderProcess;
+// The first sheet of a workbook file, or why it cannot be read. A BIFF workbook is read by `reader` when
+// given (kept for the next file), else by a reader process started for this one file.
+SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader = nullptr);
 SheetResult read_first_sheet_from_bytes(const std::string& bytes);
 // The seller's text for a workbook that cannot be read.
 std::string sheet_failure_text(const Fault<SheetFailure>& fault);

@@ -1,5 +1,7 @@
 #include "tables/packed_cells.h"
 
+#include <cstdint>
+
 namespace yanzhou {
 namespace {
 
@@ -55,10 +57,20 @@ std::string_view PackedCells::get(std::size_t column) const {
 void PackedCells::set(std::size_t column, std::string_view text) {
   Span span = locate(column);
   if (span.start != std::string::npos) {
-    std::string replacement;
-    append_length(replacement, text.size());
-    replacement += text;
-    data_.replace(span.start, span.text + span.length - span.start, replacement);
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(data_.data());
+    const bool inside = at >= begin && at < begin + data_.size();
+    if (inside) {  // a cell of this row itself: copied before the buffer moves
+      set(column, std::string(text));
+      return;
+    }
+    std::string prefix;  // short: in the string's own storage, no allocation
+    append_length(prefix, text.size());
+    const std::size_t old_size = span.text + span.length - span.start;
+    const std::size_t new_size = prefix.size() + text.size();
+    if (new_size != old_size) data_.replace(span.start, old_size, new_size, '\0');
+    data_.replace(span.start, prefix.size(), prefix);
+    data_.replace(span.start + prefix.size(), text.size(), text);
     return;
   }
   for (std::size_t present = size(); present < column; ++present) append_length(data_, 0);

@@ -12,6 +12,7 @@
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
+#include "offline/biff_reader_process.h"
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
 
@@ -91,6 +92,43 @@ TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
   EXPECT_EQ(sheet_failure_text(killed.fault()), "工作簿已损坏，无法读取");
   unsetenv("YANZHOU_XLS_READER");
   std::filesystem::remove(script);
+}
+
+// One reader process serves file after file; one that dies on a workbook reports that workbook as
+// corrupt and a new one reads the next.
+TEST(WorkbookReader, AReaderThatDiesIsStartedAgainForTheNextWorkbook) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "yanzhou-reader-restart";
+  fs::create_directories(folder);
+  std::vector<std::string> files;
+  for (const char* name : {"first.xls", "crash.xls", "third.xls"}) {
+    files.push_back((folder / name).string());
+    std::ofstream(files.back(), std::ios::binary) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";  // a BIFF head
+  }
+  setenv("YANZHOU_XLS_READER", FAKE_XLS_READER, 1);
+  {
+    BiffReaderProcess reader;
+    SheetResult first = read_first_sheet(files[0], &reader);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->cell(6, 0), "first");
+    SheetResult crashed = read_first_sheet(files[1], &reader);
+    ASSERT_FALSE(crashed);
+    EXPECT_EQ(crashed.fault().kind, SheetFailure::corrupt);
+    SheetResult third = read_first_sheet(files[2], &reader);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->cell(6, 0), "third");
+    EXPECT_EQ(reader.starts(), 2);
+  }
+  ResultTable table("整合列表框", std::vector<TableColumn>(7));
+  IntegrationResult result = integrate_reports(table, files, nullptr, nullptr);
+  unsetenv("YANZHOU_XLS_READER");
+  ASSERT_EQ(result.unreadable.size(), 1u);
+  EXPECT_EQ(result.unreadable[0].path, files[1]);
+  EXPECT_EQ(result.unreadable[0].failure, SheetFailure::corrupt);
+  EXPECT_EQ(table.row_count(), 2);
+  EXPECT_EQ(table.cell_text(0, 1), "first");
+  EXPECT_EQ(table.cell_text(1, 1), "third");
+  fs::remove_all(folder);
 }
 
 // The reader is found beside a built program, in PREFIX/libexec/yanzhou beside an installed PREFIX/bin,

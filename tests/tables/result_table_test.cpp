@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include "tables/packed_cells.h"
+
 namespace yanzhou {
 namespace {
 
@@ -131,6 +133,33 @@ TEST(ResultTable, ConcurrentAppendsKeepRowsWhole) {
   b.join();
   EXPECT_EQ(table.row_count(), 3800);
   for (int r = 0; r < table.row_count(); ++r) EXPECT_EQ("w" + table.cell_text(r, 0), table.cell_text(r, 1));
+}
+
+// A cell rewritten longer, shorter (its length prefix changing size too), from another cell of the same
+// row, and past the last cell: the other cells stay as they were.
+TEST(PackedCells, SetKeepsTheOtherCells) {
+  PackedCells cells(std::vector<std::string>{"a", "bb", "", "dddd"});
+  std::vector<std::string> expected = {"a", "bb", "", "dddd"};
+  auto check = [&] {
+    for (std::size_t c = 0; c < expected.size(); ++c) EXPECT_EQ(cells.get(c), expected[c]) << c;
+    EXPECT_EQ(cells.size(), expected.size());
+  };
+  const struct {
+    std::size_t column;
+    std::string text;
+  } steps[] = {{1, std::string(300, 'L')}, {1, "x"}, {2, "三个字"}, {0, ""}, {3, "dddd"}};
+  for (const auto& step : steps) {
+    cells.set(step.column, step.text);
+    expected[step.column] = step.text;
+    check();
+  }
+  cells.set(0, cells.get(2));  // a view into the row's own buffer
+  expected[0] = expected[2];
+  check();
+  cells.set(6, "z");
+  expected.resize(7);
+  expected[6] = "z";
+  check();
 }
 
 }  // namespace
