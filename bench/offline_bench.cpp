@@ -1,7 +1,8 @@
 // The offline analyses on big inputs.
 //   offline_bench integrate FOLDER [OUT]  merges the .xls reports of FOLDER, prints seconds and keywords
 //                                    (and writes the merged table as exported text to OUT)
-//   offline_bench orders FILE        sums up an order file, prints seconds and orders
+//   offline_bench orders FILE [OUT]  sums up an order file, prints seconds and orders (and writes the
+//                                    listed orders and the labels to OUT)
 //   offline_bench make-orders FILE N writes an order file of N orders (GBK)
 //   offline_bench read FILE          reads a workbook's first sheet, prints seconds and rows (or the error)
 //   offline_bench make-html FILE N   writes an HTML-table ".xls" of N rows that closes no tag
@@ -51,7 +52,8 @@ int make_orders(const std::string& path, long count) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: offline_bench integrate FOLDER [OUT] | orders FILE | make-orders FILE N\n");
+    std::fprintf(stderr,
+                 "usage: offline_bench integrate FOLDER [OUT] | orders FILE [OUT] | make-orders FILE N\n");
     return 2;
   }
   std::string command = argv[1];
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
     yanzhou::OrderSummary summary = yanzhou::summarize_order_file(*file, table, nullptr);
     file.reset();
     std::printf("%.3f seconds, %zu orders\n", seconds_since(start), summary.orders);
+    if (argc == 4) {  // the listed orders and the labels, to compare
+      std::ofstream out(argv[3], std::ios::binary);
+      out << yanzhou::export_text(table);
+      for (const std::string& label : yanzhou::order_label_texts(summary)) out << label << "\n";
+    }
     return 0;
   }
   return 2;

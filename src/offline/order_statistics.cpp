@@ -1,5 +1,6 @@
 #include "offline/order_statistics.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/charset.h"
@@ -41,6 +42,17 @@ class FieldDecoder {
   IconvConverter converter_;
 };
 
+// Bytes that change nothing but the start flags: outside quotes all but '"', ',', LF and '='; inside them
+// all but '"' and '='.
+constexpr std::array<bool, 256> ordinary_bytes(std::string_view specials) {
+  std::array<bool, 256> ordinary{};
+  ordinary.fill(true);
+  for (char c : specials) ordinary[static_cast<unsigned char>(c)] = false;
+  return ordinary;
+}
+constexpr std::array<bool, 256> kOrdinaryOutsideQuotes = ordinary_bytes("\",\n=");
+constexpr std::array<bool, 256> kOrdinaryInQuotes = ordinary_bytes("\"=");
+
 // How often a mapped file's read bytes are given back.
 constexpr std::size_t kReleaseEvery = 4 << 20;
 
@@ -60,8 +72,17 @@ OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
   std::size_t field_start_pos = 0;
   bool in_quotes = false;
   bool in_order = false;  // the title before the first "=" is no order
+  // A status is one of a few texts: each is decoded once.
+  std::vector<std::pair<std::string, std::string>> statuses;
+  auto decode_status = [&](std::string_view raw) {
+    for (const auto& [bytes_seen, text] : statuses)
+      if (bytes_seen == raw) return text;
+    std::string text = decode(raw);
+    if (statuses.size() < 16 && raw.size() <= 64) statuses.emplace_back(raw, text);
+    return text;
+  };
   auto finish_order = [&] {
-    std::string status = decode(fields[10]);
+    std::string status = decode_status(fields[10]);
     std::string amount = decode(fields[8]);
     for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
       if (status.find(kOrderStatuses[s]) == std::string::npos) continue;
@@ -99,6 +120,19 @@ OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
   std::size_t loaded = file ? file->load_to(skipped + 1) - skipped : bytes.size();  // bytes filled in
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     if (i + 1 >= loaded && loaded < bytes.size()) loaded = file->load_to(skipped + i + 2) - skipped;
+    // A run of ordinary bytes only ends a field's or a quote's start: skipped at once (within the bytes
+    // filled in, one short of them, as a quote looks at the byte behind it).
+    const std::size_t limit = std::min(bytes.size(), loaded - 1);
+    const bool* ordinary = in_quotes ? kOrdinaryInQuotes.data() : kOrdinaryOutsideQuotes.data();
+    if (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]) {
+      do {
+        ++i;
+      } while (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]);
+      field_start = false;
+      first_in_quotes = false;
+      --i;
+      continue;
+    }
     char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order
     bool at_field_start = field_start;
     bool quote_start = first_in_quotes;
