@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/charset.h"
+#include "base/gb18030_pairs.h"
 #include "base/numbers.h"
 #include "base/utf8.h"
 #include "jobs/controls/order_page.h"
@@ -33,12 +34,14 @@ class FieldDecoder {
     if (ascii) return text;
     if (utf8_) return to_valid_utf8(text);
     std::string decoded;
-    converter_.run(text, "\xEF\xBF\xBD", 1, decoded);
+    decoded.reserve(text.size() * 3 / 2);
+    if (!pairs_.decode(text, decoded)) converter_.run(text, "\xEF\xBF\xBD", 1, decoded);
     return decoded;
   }
 
  private:
   bool utf8_;
+  const Gb18030Pairs& pairs_ = Gb18030Pairs::table();
   IconvConverter converter_;
 };
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "base/gb18030_pairs.h"
+
 #include "base/utf8.h"
 
 namespace yanzhou {
@@ -60,6 +64,42 @@ TEST(Utf8, RepairsInvalidParts) {
             "b");
   EXPECT_EQ(to_valid_utf8("\x80\x80x"), "\xEF\xBF\xBDx");
   EXPECT_EQ(to_valid_utf8("连"), "连");
+}
+
+// The table decodes what it takes exactly as iconv does, and refuses what is not ASCII and two-byte
+// characters: random texts of ASCII, two-byte characters, four-byte characters and stray bytes.
+TEST(Charset, TwoByteGb18030TableAgreesWithIconv) {
+  IconvConverter iconv_decoder("UTF-8", "GB18030");
+  ASSERT_TRUE(iconv_decoder.ok());
+  const Gb18030Pairs& pairs = Gb18030Pairs::table();
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"a",        ",",        "\xD5\xC5",         "\xB2\xE2", "\x81\x40",
+                                           "\xFE\xFE", "\xA1\xA1", "\x81\x30\x81\x30", "\x80",     "\xFF",
+                                           "\xA1",     "\x7F",     "\xA2\xE3"};
+  int decoded_by_table = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 6); k > 0; --k) text += pieces[random() % pieces.size()];
+    // And every two-byte pair now and then.
+    const auto lead = static_cast<char>(0x81 + random() % 126),
+               trail = static_cast<char>(0x40 + random() % 191);
+    text += std::string{lead, trail};
+    std::string expected, got;
+    iconv_decoder.run(text, kReplacementCharacter, 1, expected);
+    if (pairs.decode(text, got)) {
+      ++decoded_by_table;
+      EXPECT_EQ(got, expected) << round;
+    } else {
+      ++refused;
+    }
+  }
+  EXPECT_GT(decoded_by_table, 500);
+  EXPECT_GT(refused, 500);
+  std::string name;
+  ASSERT_TRUE(pairs.decode("\xD5\xC5\xC8\xFD a", name));
+  EXPECT_EQ(name, "张三 a");
+  EXPECT_FALSE(pairs.decode("\x81\x30\x81\x30", name));  // a four-byte character: iconv's
+  EXPECT_FALSE(pairs.decode("\xD5", name));              // cut short
 }
 
 }  // namespace
