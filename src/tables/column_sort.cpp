@@ -98,7 +98,14 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
   keys.kind = kind == SortKind::text         ? SortKeys::Kind::text
               : kind == SortKind::false_last ? SortKeys::Kind::false_last
                                              : SortKeys::Kind::number;
+  // Rows lie anywhere in memory (they move on every sort): each is fetched a few rows ahead of its reading.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t r = 0; r < n; ++r) {
+    if (r + kAhead < n) __builtin_prefetch(rows[r + kAhead].cells.bytes());
+    if (kind == SortKind::number && options.mapping.empty()) {  // the usual case, read where it stands
+      keys.numbers.push_back(read_number(trim_blanks(locked.cell_text(static_cast<int>(r), column))));
+      continue;
+    }
     std::string key = kind == SortKind::cell_image
                           ? std::to_string(locked.cell_image(static_cast<int>(r), column))
                           : std::string(trim_blanks(locked.cell_text(static_cast<int>(r), column)));
@@ -133,7 +140,10 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
   }
   std::vector<ResultTable::Row> sorted;
   sorted.reserve(n);
-  for (std::uint32_t source : order) sorted.push_back(std::move(rows[source]));
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) __builtin_prefetch(&rows[order[k + kAhead]]);
+    sorted.push_back(std::move(rows[order[k]]));
+  }
   rows = std::move(sorted);
   if (any_images) {
     for (std::size_t i = 0; i < n; ++i) {

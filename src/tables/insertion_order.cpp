@@ -1,8 +1,10 @@
 #include "tables/insertion_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -218,6 +220,178 @@ class BlockList {
   mutable std::size_t window_block_ = 0, window_start_ = 0, window_size_ = 0;  // the last probe's block
 };
 
+// The rank of every key among the distinct values (equal values share one, -0 and 0 are one), and the
+// distinct values in ascending order; nothing when a key is not a number (NaN). The values are gathered
+// in a hash table first: sorting the few distinct values costs far less than sorting every key.
+struct ValueRanks {
+  std::vector<double> values;
+  std::vector<std::uint32_t> rank_of_key;
+};
+
+// insertion_position over a list whose keys 1..lower are smaller than the new key, the next `equal` equal
+// to it and the rest greater: the same halving, its steps chosen without branches (the comparisons of
+// random keys would mispredict about every other step).
+std::size_t position_by_counts(std::size_t length, std::size_t lower, std::size_t equal) {
+  const std::size_t not_greater = lower + equal;  // positions 1..not_greater hold keys <= the new one
+  if (length == 0) return 1;
+  if (length <= not_greater) return length + 1;  // not smaller than the last key
+  if (lower == 0) return 1;                      // not greater than the first key
+  std::size_t lo = 1, hi = length;
+  while (lo < hi - 1) {
+    const std::size_t m = (lo + hi) / 2;
+    const bool up = m <= not_greater;
+    lo = up ? m : lo;
+    hi = up ? hi : m;
+    if (m > lower && up) break;  // an equal key: the new one goes right behind it
+  }
+  return lo + 1;
+}
+
+// Whole numbers within a span of a few million, and not far wider than their count (counts, popularity):
+// ranked through an array over the span, without hashing.
+std::optional<ValueRanks> whole_number_ranks(const std::vector<double>& numbers) {
+  constexpr double kMaxSpan = 1 << 22;
+  if (numbers.empty()) return ValueRanks{};
+  double low = numbers[0], high = numbers[0];
+  bool whole = true;
+  for (double value : numbers) {
+    whole = whole && value == std::floor(value);  // false for NaN and infinities too
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+  const double span = std::min(kMaxSpan, 8.0 * static_cast<double>(numbers.size()) + 1024);  // no vast array
+  if (!whole || !(high - low <= span)) return std::nullopt;
+  std::vector<std::uint32_t> rank_at(static_cast<std::size_t>(high - low) + 1, 0);
+  for (double value : numbers) rank_at[static_cast<std::size_t>(value - low)] = 1;
+  ValueRanks ranks;
+  std::uint32_t next = 0;
+  for (std::size_t at = 0; at < rank_at.size(); ++at) {
+    if (!rank_at[at]) continue;
+    rank_at[at] = next++;
+    ranks.values.push_back(low + static_cast<double>(at));
+  }
+  ranks.rank_of_key.resize(numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    ranks.rank_of_key[i] = rank_at[static_cast<std::size_t>(numbers[i] - low)];
+  return ranks;
+}
+
+std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
+  if (std::optional<ValueRanks> whole = whole_number_ranks(numbers)) return whole;
+  struct Slot {
+    std::uint64_t bits = 0;
+    std::uint32_t id = UINT32_MAX;  // UINT32_MAX: empty
+  };
+  std::vector<Slot> slots(1024);
+  std::vector<double> distinct;
+  ValueRanks ranks;
+  ranks.rank_of_key.resize(numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const double value = numbers[i] == 0 ? 0.0 : numbers[i];
+    if (std::isnan(value)) return std::nullopt;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    while (slots[at].id != UINT32_MAX && slots[at].bits != bits) at = (at + 1) & mask;
+    if (slots[at].id == UINT32_MAX) {
+      slots[at] = {bits, static_cast<std::uint32_t>(distinct.size())};
+      distinct.push_back(value);
+      if (distinct.size() * 2 > slots.size()) {  // grow, placing every value again
+        std::vector<Slot> grown(slots.size() * 2);
+        for (const Slot& slot : slots) {
+          if (slot.id == UINT32_MAX) continue;
+          std::size_t to =
+              static_cast<std::size_t>((slot.bits * 0x9E3779B97F4A7C15ULL) >> 32) & (grown.size() - 1);
+          while (grown[to].id != UINT32_MAX) to = (to + 1) & (grown.size() - 1);
+          grown[to] = slot;
+        }
+        slots = std::move(grown);
+        ranks.rank_of_key[i] = static_cast<std::uint32_t>(distinct.size() - 1);
+        continue;
+      }
+    }
+    ranks.rank_of_key[i] = slots[at].id;
+  }
+  std::vector<std::uint32_t> by_value(distinct.size());
+  for (std::uint32_t id = 0; id < by_value.size(); ++id) by_value[id] = id;
+  std::sort(by_value.begin(), by_value.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return distinct[a] < distinct[b]; });
+  std::vector<std::uint32_t> rank_of_id(distinct.size());
+  ranks.values.resize(distinct.size());
+  for (std::uint32_t rank = 0; rank < by_value.size(); ++rank) {
+    rank_of_id[by_value[rank]] = rank;
+    ranks.values[rank] = distinct[by_value[rank]];
+  }
+  for (std::uint32_t& rank : ranks.rank_of_key) rank = rank_of_id[rank];
+  return ranks;
+}
+
+// Number keys whose distinct values lie more than the tolerance apart (integers, prices, rates: nearly
+// every column) compare exactly as their values do, since x - y only falls as y grows. The list then stays
+// sorted by value with equal keys together, and how a new key compares with the key at a position is told
+// by two counts: the keys of lower value and the keys of its own value before it. The halving search runs
+// on those counts alone and tells where among its equals each key went. The equals of each value are then
+// laid out backwards: the last one takes its place among all of them, each earlier one its place among
+// the places left. Nothing (no key order) when the keys are not of that kind.
+std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::vector<double>& numbers) {
+  const std::size_t n = numbers.size();
+  std::optional<ValueRanks> ranks = value_ranks(numbers);
+  if (!ranks) return std::nullopt;
+  const std::vector<double>& values = ranks->values;
+  for (std::size_t v = 1; v < values.size(); ++v)
+    if (!tolerant_less(values[v - 1], values[v])) return std::nullopt;
+
+  // Counts of the keys inserted so far by rank, in a Fenwick tree for the keys below a rank.
+  const std::size_t rank_count = values.size();
+  std::vector<std::uint32_t> below_tree(rank_count + 1, 0), of_rank(rank_count, 0);
+  std::vector<std::uint32_t> among_equals(n);  // where each key went among its equals before it (0-based)
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t rank = ranks->rank_of_key[i];
+    std::size_t lower = 0;
+    for (std::size_t at = rank; at > 0; at -= at & (~at + 1)) lower += below_tree[at];
+    const std::size_t equal = of_rank[rank];
+    among_equals[i] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
+    for (std::size_t at = rank + 1; at <= rank_count; at += at & (~at + 1)) ++below_tree[at];
+    ++of_rank[rank];
+  }
+
+  // The keys of each value together, in insertion order, the values ascending.
+  std::vector<std::uint32_t> start(rank_count + 1, 0);
+  for (std::size_t rank = 0; rank < rank_count; ++rank) start[rank + 1] = start[rank] + of_rank[rank];
+  std::vector<std::uint32_t> grouped(n);
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) grouped[next[ranks->rank_of_key[i]]++] = i;
+  }
+  // Each group laid out backwards through a Fenwick tree of its free places (every place free at first:
+  // each node counts its span).
+  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t> free_tree;
+  for (std::size_t rank = 0; rank < rank_count; ++rank) {
+    const std::size_t first = start[rank], size = start[rank + 1] - first;
+    std::size_t top = 1;
+    while (top * 2 <= size) top *= 2;
+    // A power of two long, the places past the group holding a count no search reaches: no bounds tests.
+    free_tree.assign(top * 2, UINT32_MAX);
+    for (std::size_t at = 1; at <= size; ++at) free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
+    for (std::size_t j = size; j-- > 0;) {
+      const std::uint32_t key = grouped[first + j];
+      std::size_t place = 0, rest = among_equals[key] + 1;  // the place of the rest-th free one
+      for (std::size_t step = top; step > 0; step /= 2) {
+        const std::size_t next = place + step;
+        const std::uint32_t count = free_tree[next];
+        const bool past = count < rest;
+        place = past ? next : place;
+        rest -= past ? count : 0;
+      }
+      order[first + place] = key;
+      for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
+    }
+  }
+  return order;
+}
+
 // Inserts every row's key (as `key_of` gives it) into a block list, each where insertion_position puts it,
 // and returns the rows in their final order.
 template <class Key, class KeyOf, class Compare>
@@ -243,6 +417,8 @@ std::vector<std::uint32_t> insertion_order(const SortKeys& keys) {
     case SortKeys::Kind::false_last:
       return false_last_order(keys);
     case SortKeys::Kind::number:
+      if (std::optional<std::vector<std::uint32_t>> order = order_of_separate_values(keys.numbers))
+        return std::move(*order);
       return insert_all<double>(
           keys.size(), [&](std::uint32_t r) { return keys.numbers[r]; },
           [](double a, double b) { return tolerant_less(a, b)      ? -1

@@ -1,8 +1,10 @@
 #pragma once
 // The order that insertion with bisection gives: keys are inserted one after another into a growing
 // list, each at the position a halving search finds (ties are not stable: see insertion_position). The
-// order is reproduced exactly in O(n log² n) with a list of blocks indexed by a Fenwick tree; the literal
-// O(n²) insertion is kept as the reference for tests and benchmarks.
+// order is reproduced exactly: for number keys whose distinct values lie more than the tolerance apart
+// (nearly every column) in O(n log n) from counts of lower and equal keys; otherwise in O(n log² n) with a
+// list of blocks indexed by a Fenwick tree. The literal O(n²) insertion is kept as the reference for tests
+// and benchmarks.
 
 #include <cstdint>
 #include <string>

@@ -17,6 +17,8 @@ class PackedCells {
   std::string_view get(std::size_t column) const;
   void set(std::size_t column, std::string_view text);
   std::size_t size() const;  // cells present (trailing unwritten ones do not count)
+  // Where the cells' bytes lie, to fetch them ahead of a pass over many rows.
+  const void* bytes() const { return data_.data(); }
 
  private:
   struct Span {

@@ -190,7 +190,7 @@ int compare_bytes(const std::string& k, const std::string& x) {
 }
 
 // The fast order equals the rule's own on random tables full of ties and near-ties (keys within 1e-7 of
-// each other, chains of them spanning more than 1e-7).
+// each other, chains of them spanning more than 1e-7), and on tables of values set apart.
 TEST(InsertionOrder, MatchesTheRuleOnRandomTables) {
   std::mt19937 random(20261213);
   for (int round = 0; round < 66; ++round) {
@@ -201,9 +201,13 @@ TEST(InsertionOrder, MatchesTheRuleOnRandomTables) {
                     : round < 60 ? 500 + random() % 4000
                                  : 10000 + random() % 10000;
     int distinct = round < 60 ? 1 + static_cast<int>(random() % 12) : 500 + static_cast<int>(random() % 5000);
+    // Odd rounds: values apart by more than the tolerance (whole numbers, or hundredths around zero).
+    const bool near_ties = round % 2 == 0;
+    const bool hundredths = round % 4 == 1;
     for (std::size_t i = 0; i < n; ++i) {
       double base = static_cast<double>(random() % distinct);
-      double jitter = (random() % 3 == 0) ? (static_cast<double>(random() % 5) - 2) * 0.6e-7 : 0;
+      if (hundredths) base = base / 100 - 0.05;
+      double jitter = near_ties && random() % 3 == 0 ? (static_cast<double>(random() % 5) - 2) * 0.6e-7 : 0;
       keys.numbers.push_back(base + jitter);
     }
     ASSERT_EQ(insertion_order(keys), rule_order(keys.numbers, compare_numbers))
