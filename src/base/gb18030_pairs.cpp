@@ -36,7 +36,7 @@ bool Gb18030Pairs::decode(std::string_view gb18030, std::string& out) const {
       out += static_cast<char>(lead);
       continue;
     }
-    if (i + 1 == gb18030.size() || lead < kFirstLead) return false;
+    if (i + 1 == gb18030.size() || lead < kFirstLead || lead >= kFirstLead + kLeads) return false;
     const auto trail = static_cast<unsigned char>(gb18030[i + 1]);
     if (trail < kFirstTrail || trail >= kFirstTrail + kTrails) return false;
     const Utf8& entry = pairs_[(lead - kFirstLead) * kTrails + (trail - kFirstTrail)];

@@ -1,6 +1,11 @@
 #include "offline/order_statistics.h"
 
 #include <algorithm>
+#include <charconv>
+#include <span>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 
 #include "base/charset.h"
@@ -17,32 +22,39 @@
 namespace yanzhou {
 namespace {
 
-// Turns field bytes into the program's text: quotes removed, GB18030 decoded (ASCII as it is).
+// Turns field bytes into the program's text: quotes removed, GB18030 decoded (ASCII as it is). The text is
+// the field's own bytes when they need neither, else it is made in `scratch`.
 class FieldDecoder {
  public:
   explicit FieldDecoder(bool utf8) : utf8_(utf8), converter_("UTF-8", "GB18030") {}
 
-  std::string operator()(std::string_view raw) {
-    std::string text;
-    text.reserve(raw.size());
+  std::string_view operator()(std::string_view raw, std::string& scratch) {
+    bool plain = true;
+    for (char c : raw) plain = plain && c != '"' && static_cast<unsigned char>(c) < 0x80;
+    if (plain) return raw;
+    unquoted_.clear();
     bool ascii = true;
     for (char c : raw) {
       if (c == '"') continue;
       ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      text.push_back(c);
+      unquoted_.push_back(c);
     }
-    if (ascii) return text;
-    if (utf8_) return to_valid_utf8(text);
-    std::string decoded;
-    decoded.reserve(text.size() * 3 / 2);
-    if (!pairs_.decode(text, decoded)) converter_.run(text, "\xEF\xBF\xBD", 1, decoded);
-    return decoded;
+    scratch.clear();
+    if (ascii) {
+      scratch = unquoted_;
+    } else if (utf8_) {
+      scratch = to_valid_utf8(unquoted_);
+    } else if (!pairs_.decode(unquoted_, scratch)) {
+      converter_.run(unquoted_, "\xEF\xBF\xBD", 1, scratch);
+    }
+    return scratch;
   }
 
  private:
   bool utf8_;
   const Gb18030Pairs& pairs_ = Gb18030Pairs::table();
   IconvConverter converter_;
+  std::string unquoted_;
 };
 
 // Bytes that change nothing but the start flags: outside quotes all but '"', ',', LF and '='; inside them
@@ -55,6 +67,25 @@ constexpr std::array<bool, 256> ordinary_bytes(std::string_view specials) {
 }
 constexpr std::array<bool, 256> kOrdinaryOutsideQuotes = ordinary_bytes("\",\n=");
 constexpr std::array<bool, 256> kOrdinaryInQuotes = ordinary_bytes("\"=");
+
+// The first byte from `i` on (before `limit`) that is not ordinary, or `limit`: sixteen bytes compared at a
+// time, the rest one by one.
+std::size_t skip_ordinary(std::string_view bytes, std::size_t i, std::size_t limit, bool in_quotes) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
+  const __m128i comma = _mm_set1_epi8(in_quotes ? '"' : ','), line = _mm_set1_epi8(in_quotes ? '"' : '\n');
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, equals)),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, line)));
+    if (const int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  const bool* ordinary = in_quotes ? kOrdinaryInQuotes.data() : kOrdinaryOutsideQuotes.data();
+  while (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]) ++i;
+  return i;
+}
 
 // How often a mapped file's read bytes are given back.
 constexpr std::size_t kReleaseEvery = 4 << 20;
@@ -75,31 +106,49 @@ OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
   std::size_t field_start_pos = 0;
   bool in_quotes = false;
   bool in_order = false;  // the title before the first "=" is no order
-  // A status is one of a few texts: each is decoded once.
-  std::vector<std::pair<std::string, std::string>> statuses;
-  auto decode_status = [&](std::string_view raw) {
-    for (const auto& [bytes_seen, text] : statuses)
-      if (bytes_seen == raw) return text;
-    std::string text = decode(raw);
-    if (statuses.size() < 16 && raw.size() <= 64) statuses.emplace_back(raw, text);
-    return text;
+  // A status is one of a few texts: each is decoded, and the statuses it holds found, once.
+  struct KnownStatus {
+    std::string raw, text;
+    unsigned holds = 0;  // bit s: the text holds kOrderStatuses[s]
   };
+  std::vector<KnownStatus> statuses;
+  KnownStatus unlisted;  // past the few kept
+  auto status_of = [&](std::string_view raw) -> const KnownStatus& {
+    for (const KnownStatus& known : statuses)
+      if (known.raw == raw) return known;
+    const bool keep = statuses.size() < 16 && raw.size() <= 64;
+    KnownStatus& status = keep ? statuses.emplace_back() : unlisted;
+    status.raw = raw;
+    std::string made;
+    status.text = decode(raw, made);
+    status.holds = 0;
+    for (std::size_t s = 0; s < kOrderStatuses.size(); ++s)
+      if (status.text.find(kOrderStatuses[s]) != std::string::npos) status.holds |= 1u << s;
+    return status;
+  };
+  std::string buyer_text, number_text, amount_text;  // where decoded fields are made
   auto finish_order = [&] {
-    std::string status = decode_status(fields[10]);
-    std::string amount = decode(fields[8]);
-    for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
-      if (status.find(kOrderStatuses[s]) == std::string::npos) continue;
-      ++summary.counts[s];
-      summary.sums[s] += read_number(amount);
+    const KnownStatus& status = status_of(fields[10]);
+    const std::string_view amount = decode(fields[8], amount_text);
+    if (status.holds != 0) {
+      const double paid = read_number(amount);
+      for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
+        if (!(status.holds & (1u << s))) continue;
+        ++summary.counts[s];
+        summary.sums[s] += paid;
+      }
     }
     namespace c = columns::orders;
-    std::vector<std::string> row(c::kCount);
-    row[c::kNumber] = std::to_string(locked.row_count() + 1);
-    row[c::kBuyer] = decode(fields[1]);
-    row[c::kOrderNumber] = decode(fields[0]);
-    row[c::kPaid] = std::move(amount);
-    row[c::kStatus] = std::move(status);
-    locked.append_row(row);
+    std::array<char, 24> number{};
+    const auto number_end =
+        std::to_chars(number.data(), number.data() + number.size(), locked.row_count() + 1).ptr;
+    std::array<std::string_view, c::kCount> row{};
+    row[c::kNumber] = std::string_view(number.data(), static_cast<std::size_t>(number_end - number.data()));
+    row[c::kBuyer] = decode(fields[1], buyer_text);
+    row[c::kOrderNumber] = decode(fields[0], number_text);
+    row[c::kPaid] = amount;
+    row[c::kStatus] = status.text;
+    locked.append_row(std::span<const std::string_view>(row));
     ++summary.orders;
   };
   // `end`: where the field's bytes end; `order_end`: the field is the last of its order.
@@ -126,14 +175,10 @@ OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
     // A run of ordinary bytes only ends a field's or a quote's start: skipped at once (within the bytes
     // filled in, one short of them, as a quote looks at the byte behind it).
     const std::size_t limit = std::min(bytes.size(), loaded - 1);
-    const bool* ordinary = in_quotes ? kOrdinaryInQuotes.data() : kOrdinaryOutsideQuotes.data();
-    if (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]) {
-      do {
-        ++i;
-      } while (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]);
+    if (const std::size_t next = skip_ordinary(bytes, i, limit, in_quotes); next > i) {
       field_start = false;
       first_in_quotes = false;
-      --i;
+      i = next - 1;
       continue;
     }
     char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order

@@ -35,6 +35,16 @@ PackedCells::PackedCells(const std::vector<std::string>& cells) {
   }
 }
 
+PackedCells::PackedCells(std::span<const std::string_view> cells) {
+  std::size_t total = 0;
+  for (std::string_view cell : cells) total += cell.size() + 2;
+  data_.reserve(total);
+  for (std::string_view cell : cells) {
+    append_length(data_, cell.size());
+    data_ += cell;
+  }
+}
+
 PackedCells::Span PackedCells::locate(std::size_t column) const {
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < data_.size(); ++i) {

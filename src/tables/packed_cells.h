@@ -2,6 +2,7 @@
 // The cells of one row packed into one buffer (each a length and its bytes): a million-row table costs one
 // allocation per row instead of one per cell.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@ class PackedCells {
  public:
   PackedCells() = default;
   explicit PackedCells(const std::vector<std::string>& cells);
+  explicit PackedCells(std::span<const std::string_view> cells);
 
   // The cell at `column`; empty beyond the cells written so far.
   std::string_view get(std::size_t column) const;

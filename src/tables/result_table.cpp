@@ -51,10 +51,18 @@ int ResultTable::Locked::append_row(std::string_view first_cell) {
 }
 
 int ResultTable::Locked::append_row(const std::vector<std::string>& cells) {
+  return append_packed(PackedCells(cells));
+}
+
+int ResultTable::Locked::append_row(std::span<const std::string_view> cells) {
+  return append_packed(PackedCells(cells));
+}
+
+int ResultTable::Locked::append_packed(PackedCells cells) {
   ResultTable& table = *table_;
   Row row;
   row.id = table.next_id_++;
-  row.cells = PackedCells(cells);
+  row.cells = std::move(cells);
   if (table.positions_valid_) table.positions_.push_back(static_cast<std::int32_t>(table.rows_.size()));
   table.rows_.push_back(std::move(row));
   changes_ |= kRowsAppended;

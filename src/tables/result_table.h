@@ -55,6 +55,7 @@ class ResultTable {
     int column_count() const { return static_cast<int>(table_->columns_.size()); }
     int append_row(std::string_view first_cell);
     int append_row(const std::vector<std::string>& cells);
+    int append_row(std::span<const std::string_view> cells);
     std::string_view cell_text(int row, int column) const;
     void set_cell_text(int row, int column, std::string_view text);
     int check_state(int row) const;
@@ -113,6 +114,7 @@ class ResultTable {
     friend class ResultTable;
     explicit Locked(ResultTable& table);
     bool valid(int row) const { return row >= 0 && row < row_count(); }
+    int append_packed(PackedCells cells);
     ResultTable* table_;
     std::unique_lock<std::recursive_mutex> lock_;
     unsigned changes_ = 0;
