@@ -17,14 +17,22 @@
 namespace yanzhou {
 
 std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords) {
+  const std::vector<std::string_view> views(keywords.begin(), keywords.end());
+  return dedupe_removals(views);
+}
+
+std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords) {
   const std::size_t n = keywords.size();
   std::vector<bool> removed(n, false);
   if (n == 0) return removed;
   KeywordIndex index(keywords);
+  // Every keyword's first container, a keyword with a line break among the containers too: what is part
+  // of it is in the seen-words text all the same.
+  index.mark_all_rows();
   const bool any_line_break = !index.all_indexed();
   std::string seen;  // the literal text, kept only when some keyword holds CR or LF
   for (std::size_t j = 0; j < n; ++j) {
-    const std::string& keyword = keywords[j];
+    const std::string_view keyword = keywords[j];
     if (j == 0) {
       removed[j] = false;  // the seen-words text starts empty: the first row stays
     } else if (keyword.empty()) {
@@ -38,10 +46,6 @@ std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords) {
       seen += keyword;
       seen += "\r\n";
     }
-    // Every keyword that is part of this one now has a container at row j at the latest (a keyword with
-    // a line break too: what is part of it is in the seen-words text all the same). A removed row adds
-    // nothing: what is part of it is part of the earlier keyword that holds it, marked already.
-    if (!removed[j]) index.mark_row(j);
   }
   return removed;
 }
@@ -62,10 +66,11 @@ std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywor
 
 DedupeResult dedupe_derived_words(ResultTable& table) {
   auto locked = table.lock();
-  std::vector<std::string> keywords;
+  // The keywords where they stand: the table stays locked and unchanged until the removals are known.
+  std::vector<std::string_view> keywords;
   keywords.reserve(locked.rows().size());
   for (const ResultTable::Row& row : locked.rows())
-    keywords.emplace_back(row.cells.get(columns::derived::kKeyword));
+    keywords.push_back(row.cells.get(columns::derived::kKeyword));
   std::vector<bool> removed = dedupe_removals(keywords);
   DedupeResult result;
   result.removed = static_cast<int>(

@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/result_table.h"
@@ -18,6 +20,7 @@ class WindowModel;
 // Which rows "去重" removes, in time linear in the total length of the keywords (times their length in
 // characters): a keyword without CR or LF is in the seen-words text exactly when it is part of an
 // earlier keyword, kept or not, since a removed keyword is itself part of a kept one.
+std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords);
 std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords);
 // The same by the literal rule: a substring search of the growing seen-words text for every row.
 std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywords);

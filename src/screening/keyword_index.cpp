@@ -1,8 +1,10 @@
 #include "screening/keyword_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "base/utf8.h"
@@ -58,8 +60,11 @@ std::uint64_t extend(std::uint64_t hash, std::uint32_t point) {
 
 }  // namespace
 
-KeywordIndex::KeywordIndex(const std::vector<std::string>& keywords) {
+KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   const std::size_t n = keywords.size();
+  std::size_t bytes = 0;  // at least one byte a code point: room enough for all of them
+  for (std::string_view keyword : keywords) bytes += keyword.size();
+  points_.reserve(bytes);
   start_.assign(n + 1, 0);
   indexed_.assign(n, true);
   for (std::size_t i = 0; i < n; ++i) {
@@ -135,6 +140,33 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   length_used_[length] = true;
 }
 
+void KeywordIndex::mark_all_rows() {
+  constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
+  const std::size_t rows = slot_of_.size();
+  const std::size_t threads =
+      rows < 4 * kRowsAPiece ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
+  std::atomic<std::size_t> next_piece{0};
+  auto mark_pieces = [&] {
+    for (std::size_t piece;
+         (piece = next_piece.fetch_add(1, std::memory_order_relaxed)) * kRowsAPiece < rows;) {
+      const std::size_t end = std::min(rows, (piece + 1) * kRowsAPiece);
+      for (std::size_t row = piece * kRowsAPiece; row < end; ++row) mark_row(row);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(mark_pieces);
+  mark_pieces();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+void KeywordIndex::lower_container(Slot& slot, std::size_t row) {
+  std::atomic_ref<std::uint32_t> container(slot.first_container);
+  std::uint32_t seen = container.load(std::memory_order_relaxed);
+  while (row < seen &&
+         !container.compare_exchange_weak(seen, static_cast<std::uint32_t>(row), std::memory_order_relaxed)) {
+  }
+}
+
 void KeywordIndex::mark_row(std::size_t row) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
@@ -147,9 +179,8 @@ void KeywordIndex::mark_row(std::size_t row) {
       hash = extend(hash, text[from + size - 1]);
       if (!length_used_[size]) continue;
       if (size == length) {
-        // The row's own keyword, whose slot is known (and was just read by contained_earlier).
-        if (indexed_[row] && slots_[slot_of_[row]].first_container == UINT32_MAX)
-          slots_[slot_of_[row]].first_container = static_cast<std::uint32_t>(row);
+        if (indexed_[row])
+          lower_container(slots_[slot_of_[row]], row);  // the row's own keyword: its slot is known
       } else if (may_hold(hash | 1)) {
         claim(hash | 1, text + from, size, row);
       }
@@ -158,15 +189,16 @@ void KeywordIndex::mark_row(std::size_t row) {
 }
 
 void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row) {
-  // A slot with its container already is left alone unread: whether or not its keyword is this text,
-  // there is nothing to record (its keyword is never in a second slot).
+  // A slot whose container is this row or an earlier one is left alone unread: whether or not its keyword
+  // is this text, there is nothing to record (its keyword is never in a second slot).
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = mixed(hash) >> slot_shift_;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.hash == 0) return;
-    if (slot.hash == hash && slot.first_container == UINT32_MAX && length_of(slot.row) == length &&
-        std::equal(text, text + length, text_of(slot.row))) {
-      slot.first_container = static_cast<std::uint32_t>(row);
+    if (slot.hash == hash &&
+        std::atomic_ref<std::uint32_t>(slot.first_container).load(std::memory_order_relaxed) > row &&
+        length_of(slot.row) == length && std::equal(text, text + length, text_of(slot.row))) {
+      lower_container(slot, row);
       return;
     }
   }

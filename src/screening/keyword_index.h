@@ -6,8 +6,8 @@
 // occurs in that text exactly when it is part of one kept earlier keyword. And "part of a kept earlier
 // keyword" equals "part of any earlier keyword": a removed earlier keyword is itself part of a kept one
 // before it. So for every keyword it is enough to know the first row whose keyword contains it; the
-// index keeps that row for each distinct keyword, and marks it by walking the substrings of each row in
-// turn. Keywords holding CR or LF are left to the literal text (they are rare).
+// index keeps that row for each distinct keyword, the lowest found by walking the substrings of every
+// row. Keywords holding CR or LF are left to the literal text (they are rare).
 //
 // Substrings are looked up by a polynomial hash over code points (so a match is always on character
 // starts). Two small filters turn most of them away before the table is read: the set of every keyword's
@@ -16,20 +16,22 @@
 // wrong answer.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace yanzhou {
 
 class KeywordIndex {
  public:
-  explicit KeywordIndex(const std::vector<std::string>& keywords);
+  explicit KeywordIndex(std::span<const std::string_view> keywords);
 
-  // Records row `row` as the container of every indexed keyword that is part of its keyword and has
-  // none yet. Rows are marked in order.
-  void mark_row(std::size_t row);
-  // Whether the keyword of `row` (one without CR or LF) is part of an earlier row's keyword, given that
-  // every earlier row is marked.
+  // Finds for every indexed keyword the first row whose keyword holds it. The rows are walked on up to
+  // two threads, each keeping the lowest row found for a keyword, so the order of the walk does not matter.
+  void mark_all_rows();
+  // Whether the keyword of `row` (one without CR or LF) is part of an earlier row's keyword; after
+  // mark_all_rows.
   bool contained_earlier(std::size_t row) const;
   // Whether the keyword of `row` is in the index: it holds no CR or LF.
   bool indexed(std::size_t row) const { return indexed_[row]; }
@@ -37,9 +39,9 @@ class KeywordIndex {
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;  // 0: empty
-    std::uint32_t row = 0;   // the first row with this keyword
-    std::uint32_t first_container = UINT32_MAX;
+    std::uint64_t hash = 0;                      // 0: empty
+    std::uint32_t row = 0;                       // the first row with this keyword
+    std::uint32_t first_container = UINT32_MAX;  // lowered by the marking threads through atomic_ref
   };
 
   std::size_t length_of(std::size_t row) const { return start_[row + 1] - start_[row]; }
@@ -47,7 +49,9 @@ class KeywordIndex {
   static std::uint64_t filter_bits(std::uint64_t mix);
   bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
   bool may_start(std::uint32_t first, std::uint32_t second) const;
+  void mark_row(std::size_t row);
   void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
+  static void lower_container(Slot& slot, std::size_t row);
   void insert(std::size_t row, std::uint64_t hash);
 
   std::vector<std::uint32_t> points_;   // every keyword's code points, one after another

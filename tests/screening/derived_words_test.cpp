@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_set>
 
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
@@ -65,35 +66,60 @@ TEST(DerivedDedupe, MatchesTheLiteralRule) {
   }
 }
 
-// Longer lists shaped like the platform's: words of a larger alphabet, repeats and pieces of earlier words
-// (which the index must find at any place inside them), and first characters shared by many words.
-TEST(DerivedDedupe, MatchesTheLiteralRuleOnLongerLists) {
-  std::mt19937 random(7);
+// Words shaped like the platform's: a larger alphabet, repeats and pieces of earlier words (which the
+// index must find at any place inside them), and first characters shared by many words.
+std::vector<std::string> platform_like_words(std::mt19937& random, std::size_t count) {
   const std::vector<std::string> alphabet = {"连", "衣", "裙", "女", "夏", "季", "新", "款",
                                              "长", "短", "袖", "白", "黑", "红", "a",  "b",
                                              "c",  "1",  "2",  " ",  "T",  "恤", "牛", "仔"};
-  for (int round = 0; round < 12; ++round) {
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < 3000; ++i) {
-      const unsigned pick = random() % 10;
-      if (!words.empty() && pick < 3) {
-        words.push_back(words[random() % words.size()]);  // a repeat
-      } else if (!words.empty() && pick < 5) {
-        const std::string& earlier = words[random() % words.size()];
-        std::vector<std::size_t> starts;  // character starts of the earlier word
-        for (std::size_t at = 0; at < earlier.size(); ++at)
-          if ((static_cast<unsigned char>(earlier[at]) & 0xC0) != 0x80) starts.push_back(at);
-        starts.push_back(earlier.size());
-        const std::size_t a = random() % starts.size(), b = a + random() % (starts.size() - a);
-        words.push_back(earlier.substr(starts[a], starts[b] - starts[a]));  // a piece of it
-      } else {
-        std::string word = random() % 2 ? "连衣裙" : "";
-        for (std::size_t k = 1 + random() % 8; k > 0; --k) word += alphabet[random() % alphabet.size()];
-        words.push_back(word);
-      }
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned pick = random() % 10;
+    if (!words.empty() && pick < 3) {
+      words.push_back(words[random() % words.size()]);  // a repeat
+    } else if (!words.empty() && pick < 5) {
+      const std::string& earlier = words[random() % words.size()];
+      std::vector<std::size_t> starts;  // character starts of the earlier word
+      for (std::size_t at = 0; at < earlier.size(); ++at)
+        if ((static_cast<unsigned char>(earlier[at]) & 0xC0) != 0x80) starts.push_back(at);
+      starts.push_back(earlier.size());
+      const std::size_t a = random() % starts.size(), b = a + random() % (starts.size() - a);
+      words.push_back(earlier.substr(starts[a], starts[b] - starts[a]));  // a piece of it
+    } else {
+      std::string word = random() % 2 ? "连衣裙" : "";
+      for (std::size_t k = 1 + random() % 8; k > 0; --k) word += alphabet[random() % alphabet.size()];
+      words.push_back(word);
     }
+  }
+  return words;
+}
+
+TEST(DerivedDedupe, MatchesTheLiteralRuleOnLongerLists) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 12; ++round) {
+    const std::vector<std::string> words = platform_like_words(random, 3000);
     ASSERT_EQ(dedupe_removals(words), literal_dedupe_removals(words)) << "round " << round;
   }
+}
+
+// A list long enough to be marked on two threads, against a set of every piece (on character starts) of
+// every earlier word: what the literal rule removes when no word holds a line break.
+TEST(DerivedDedupe, ALongListMarkedOnTwoThreads) {
+  std::mt19937 random(11);
+  const std::vector<std::string> words = platform_like_words(random, 20000);
+  std::vector<bool> expected(words.size(), false);
+  std::unordered_set<std::string> pieces;
+  for (std::size_t j = 0; j < words.size(); ++j) {
+    const std::string& word = words[j];
+    expected[j] = j > 0 && (word.empty() || pieces.contains(word));
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at <= word.size(); ++at)
+      if (at == word.size() || (static_cast<unsigned char>(word[at]) & 0xC0) != 0x80) starts.push_back(at);
+    for (std::size_t a = 0; a < starts.size(); ++a)
+      for (std::size_t b = a + 1; b < starts.size(); ++b)
+        pieces.insert(word.substr(starts[a], starts[b] - starts[a]));
+  }
+  EXPECT_EQ(dedupe_removals(words), expected);
 }
 
 TEST(DerivedScreening, WordListRowsAndListChanges) {
