@@ -28,18 +28,32 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Orders shaped like a store's export: 25 fields (the program reads four of them), quoted addresses and
+// titles, about 240 bytes an order in GBK.
 int make_orders(const std::string& path, long count) {
   static const char* const kStatuses[] = {"交易成功", "卖家已发货", "买家已付款", "交易关闭", "等待买家付款"};
+  static const char* const kCarriers[] = {"中通快递", "圆通速递", "韵达快递", "顺丰速运"};
   std::mt19937 random(11);
   std::string text =
-      "订单编号,买家会员名,买家支付宝账号,支付单号,支付详情,买家应付货款,买家应付邮费,买家支付积分,总金额,"
-      "返点积分,订单状态,买家留言,收货人姓名,收货地址\r\n";
+      "订单编号,买家会员名,买家支付宝账号,买家应付货款,买家应付邮费,买家支付积分,总金额,返点积分,"
+      "买家实际支付金额,买家实际支付积分,订单状态,买家留言,收货人姓名,收货地址,运送方式,联系电话,联系手机,"
+      "订单创建时间,订单付款时间,宝贝标题,宝贝种类,物流单号,物流公司,订单备注,宝贝总数量\r\n";
   for (long i = 0; i < count; ++i) {
-    std::string amount = std::to_string(random() % 100000 / 100.0);
+    char amount_text[32];
+    std::snprintf(amount_text, sizeof amount_text, "%.2f", static_cast<double>(random() % 100000) / 100.0);
+    const std::string amount = amount_text;
+    const std::string day =
+        "2018-0" + std::to_string(1 + random() % 9) + "-" + std::to_string(10 + random() % 18);
+    const std::string time = " " + std::to_string(10 + random() % 13) + ":" +
+                             std::to_string(10 + random() % 50) + ":" + std::to_string(10 + random() % 50);
     text += "=\"" + std::to_string(100000000000LL + i) + "\",买家" + std::to_string(random() % 50000) +
-            ",buyer@example.com,2018" + std::to_string(i) + ",," + amount + ",0,0," + amount + ",0," +
-            kStatuses[random() % 5] + ",,收货人,\"浙江省 杭州市 西湖区, 文三路" +
-            std::to_string(random() % 999) + "号\"\r\n";
+            ",buyer" + std::to_string(random() % 50000) + "@example.com," + amount + ",0.00,0," + amount +
+            ",0," + amount + ",0," + kStatuses[random() % 5] + ",,收货人" + std::to_string(random() % 100) +
+            ",\"浙江省 杭州市 西湖区, 文三路" + std::to_string(random() % 999) + "号\",快递,,'138" +
+            std::to_string(10000000 + random() % 89999999) + "," + day + time + "," + day + time +
+            ",\"2018夏季新款连衣裙女, 雪纺\",1,'7" +
+            std::to_string(100000000000LL + random() % 899999999999LL) + "," + kCarriers[random() % 4] +
+            ",," + std::to_string(1 + random() % 3) + "\r\n";
   }
   std::string gbk;
   yanzhou::convert_charset(text, "UTF-8", "GBK", gbk);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Order statistics with pandas, as the peer of the C++ benchmark: the GBK order export read with
-read_csv (quoted fields, ="..." order numbers), the count and the sum of 总金额 per 订单状态 for the five
+read_csv (quoted fields, ="..." order numbers), the count and the sum of the paid amount (the ninth
+field, as the program reads it) per 订单状态 (the eleventh) for the five
 statuses. Prints the seconds it took and the number of orders; run it under /usr/bin/time for its peak
 memory.
 usage: order_stats_pandas.py FILE"""

@@ -1,6 +1,6 @@
 #include "tables/packed_cells.h"
 
-#include <cstdint>
+#include <cstring>
 
 namespace yanzhou {
 namespace {
@@ -13,7 +13,7 @@ void append_length(std::string& out, std::size_t length) {
   out.push_back(static_cast<char>(length));
 }
 
-std::size_t read_length(const std::string& data, std::size_t& pos) {
+std::size_t read_length(std::string_view data, std::size_t& pos) {
   std::size_t length = 0;
   for (int shift = 0; pos < data.size(); shift += 7) {
     auto byte = static_cast<unsigned char>(data[pos++]);
@@ -23,34 +23,70 @@ std::size_t read_length(const std::string& data, std::size_t& pos) {
   return length;
 }
 
+std::size_t length_size(std::size_t length) {
+  std::size_t bytes = 1;
+  for (; length >= 0x80; length >>= 7) ++bytes;
+  return bytes;
+}
+
+char* put_length(char* out, std::size_t length) {
+  while (length >= 0x80) {
+    *out++ = static_cast<char>((length & 0x7F) | 0x80);
+    length >>= 7;
+  }
+  *out++ = static_cast<char>(length);
+  return out;
+}
+
 }  // namespace
 
-PackedCells::PackedCells(const std::vector<std::string>& cells) {
+template <class Cells>
+void PackedCells::pack(const Cells& cells) {
   std::size_t total = 0;
-  for (const std::string& cell : cells) total += cell.size() + 2;
-  data_.reserve(total);
-  for (const std::string& cell : cells) {
-    append_length(data_, cell.size());
-    data_ += cell;
+  for (const auto& cell : cells) total += length_size(cell.size()) + cell.size();
+  if (total == 0) return;
+  data_ = std::make_unique_for_overwrite<char[]>(total);
+  size_ = total;
+  char* out = data_.get();
+  for (const auto& cell : cells) {
+    out = put_length(out, cell.size());
+    if (!cell.empty()) std::memcpy(out, cell.data(), cell.size());
+    out += cell.size();
   }
+}
+
+PackedCells::PackedCells(const std::vector<std::string>& cells) {
+  pack(cells);
 }
 
 PackedCells::PackedCells(std::span<const std::string_view> cells) {
-  std::size_t total = 0;
-  for (std::string_view cell : cells) total += cell.size() + 2;
-  data_.reserve(total);
-  for (std::string_view cell : cells) {
-    append_length(data_, cell.size());
-    data_ += cell;
-  }
+  pack(cells);
+}
+
+PackedCells::PackedCells(const PackedCells& other) {
+  assign(other.view());
+}
+
+PackedCells& PackedCells::operator=(const PackedCells& other) {
+  if (this != &other) assign(other.view());
+  return *this;
+}
+
+void PackedCells::assign(std::string_view bytes) {
+  std::unique_ptr<char[]> data =
+      bytes.empty() ? nullptr : std::make_unique_for_overwrite<char[]>(bytes.size());
+  if (!bytes.empty()) std::memcpy(data.get(), bytes.data(), bytes.size());
+  data_ = std::move(data);
+  size_ = bytes.size();
 }
 
 PackedCells::Span PackedCells::locate(std::size_t column) const {
+  const std::string_view data = view();
   std::size_t pos = 0;
-  for (std::size_t i = 0; pos < data_.size(); ++i) {
+  for (std::size_t i = 0; pos < data.size(); ++i) {
     Span span;
     span.start = pos;
-    span.length = read_length(data_, pos);
+    span.length = read_length(data, pos);
     span.text = pos;
     if (i == column) return span;
     pos += span.length;
@@ -60,37 +96,41 @@ PackedCells::Span PackedCells::locate(std::size_t column) const {
 
 std::string_view PackedCells::get(std::size_t column) const {
   Span span = locate(column);
-  return span.start == std::string::npos ? std::string_view()
-                                         : std::string_view(data_).substr(span.text, span.length);
+  return span.start == std::string::npos ? std::string_view() : view().substr(span.text, span.length);
 }
 
 void PackedCells::set(std::size_t column, std::string_view text) {
-  Span span = locate(column);
-  if (span.start != std::string::npos) {
-    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
-    const auto begin = reinterpret_cast<std::uintptr_t>(data_.data());
-    const bool inside = at >= begin && at < begin + data_.size();
-    if (inside) {  // a cell of this row itself: copied before the buffer moves
-      set(column, std::string(text));
-      return;
-    }
-    std::string prefix;  // short: in the string's own storage, no allocation
-    append_length(prefix, text.size());
-    const std::size_t old_size = span.text + span.length - span.start;
-    const std::size_t new_size = prefix.size() + text.size();
-    if (new_size != old_size) data_.replace(span.start, old_size, new_size, '\0');
-    data_.replace(span.start, prefix.size(), prefix);
-    data_.replace(span.start + prefix.size(), text.size(), text);
+  std::string prefix;  // short: in the string's own storage, no allocation
+  append_length(prefix, text.size());
+  const Span span = locate(column);
+  if (span.start != std::string::npos &&
+      span.text + span.length - span.start == prefix.size() + text.size()) {
+    // The same size: written over in place (memmove: `text` may be a cell of this row itself).
+    std::memmove(data_.get() + span.start + prefix.size(), text.data(), text.size());
+    std::memcpy(data_.get() + span.start, prefix.data(), prefix.size());
     return;
   }
-  for (std::size_t present = size(); present < column; ++present) append_length(data_, 0);
-  append_length(data_, text.size());
-  data_ += text;
+  // The row made again around the new cell (`text` is copied before the old buffer goes).
+  std::string row;
+  const std::string_view old = view();
+  if (span.start != std::string::npos) {
+    row.reserve(size_ - (span.text + span.length - span.start) + prefix.size() + text.size());
+    row.append(old.substr(0, span.start))
+        .append(prefix)
+        .append(text)
+        .append(old.substr(span.text + span.length));
+  } else {
+    row.assign(old);
+    for (std::size_t present = size(); present < column; ++present) append_length(row, 0);
+    row.append(prefix).append(text);
+  }
+  assign(row);
 }
 
 std::size_t PackedCells::size() const {
+  const std::string_view data = view();
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < data_.size(); ++count) pos += read_length(data_, pos);
+  for (std::size_t pos = 0; pos < data.size(); ++count) pos += read_length(data, pos);
   return count;
 }
 

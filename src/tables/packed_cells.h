@@ -1,7 +1,9 @@
 #pragma once
-// The cells of one row packed into one buffer (each a length and its bytes): a million-row table costs one
-// allocation per row instead of one per cell.
+// The cells of one row packed into one buffer of exactly their size (each a length and its bytes): a
+// million-row table costs one allocation per row instead of one per cell, and a row's own bookkeeping is
+// a pointer and a size.
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,13 +16,17 @@ class PackedCells {
   PackedCells() = default;
   explicit PackedCells(const std::vector<std::string>& cells);
   explicit PackedCells(std::span<const std::string_view> cells);
+  PackedCells(const PackedCells& other);
+  PackedCells& operator=(const PackedCells& other);
+  PackedCells(PackedCells&& other) noexcept = default;
+  PackedCells& operator=(PackedCells&& other) noexcept = default;
 
   // The cell at `column`; empty beyond the cells written so far.
   std::string_view get(std::size_t column) const;
   void set(std::size_t column, std::string_view text);
   std::size_t size() const;  // cells present (trailing unwritten ones do not count)
   // Where the cells' bytes lie, to fetch them ahead of a pass over many rows.
-  const void* bytes() const { return data_.data(); }
+  const void* bytes() const { return data_.get(); }
 
  private:
   struct Span {
@@ -29,8 +35,13 @@ class PackedCells {
     std::size_t length = 0;
   };
   Span locate(std::size_t column) const;
+  std::string_view view() const { return {data_.get(), size_}; }
+  void assign(std::string_view bytes);
+  template <class Cells>
+  void pack(const Cells& cells);
 
-  std::string data_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace yanzhou
