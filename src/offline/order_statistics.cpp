@@ -69,7 +69,7 @@ constexpr std::array<bool, 256> kOrdinaryOutsideQuotes = ordinary_bytes("\",\n="
 constexpr std::array<bool, 256> kOrdinaryInQuotes = ordinary_bytes("\"=");
 
 // The first byte from `i` on (before `limit`) that is not ordinary, or `limit`: sixteen bytes compared at a
-// time, the rest one by one.
+// time, the rest one by one. `in_quotes`: only '"' and '=' count.
 std::size_t skip_ordinary(std::string_view bytes, std::size_t i, std::size_t limit, bool in_quotes) {
 #ifdef __SSE2__
   const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
@@ -173,10 +173,13 @@ OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
   for (std::size_t i = 0; i <= bytes.size(); ++i) {
     if (i + 1 >= loaded && loaded < bytes.size()) loaded = file->load_to(skipped + i + 2) - skipped;
     // A run of ordinary bytes only ends a field's or a quote's start: skipped at once (within the bytes
-    // filled in, one short of them, as a quote looks at the byte behind it).
+    // filled in, one short of them, as a quote looks at the byte behind it). Past the last field kept,
+    // only quotes and the next order matter: commas and line ends are skipped too, a field start left
+    // behind the last of them (a quote may open a field there).
     const std::size_t limit = std::min(bytes.size(), loaded - 1);
-    if (const std::size_t next = skip_ordinary(bytes, i, limit, in_quotes); next > i) {
-      field_start = false;
+    const bool rest_of_order = in_order && !in_quotes && field >= fields.size();
+    if (const std::size_t next = skip_ordinary(bytes, i, limit, in_quotes || rest_of_order); next > i) {
+      field_start = rest_of_order && (bytes[next - 1] == ',' || bytes[next - 1] == '\n');
       first_in_quotes = false;
       i = next - 1;
       continue;

@@ -152,6 +152,16 @@ TEST(OrderStatistics, QuotesOpenAFieldOnlyAtItsStart) {
        "交易成功|交易关闭"},
       // Commas and "=" inside a quoted field neither cut nor start an order.
       {"quoted address", "t\r\n=\"7\",\"a,b=c\",,,,,,,5,,买家已付款\r\n", {"7"}, "买家已付款"},
+      // Past the fields the list keeps the same rules hold: quoted commas and "=", stray and doubled quotes.
+      {"quotes past the kept fields",
+       "t\r\n=1,a,,,,,,,1,,交易成功,,\"m,=n\",x\"y,\"a\"\"b\",z\r\n=2,b,,,,,,,2,,交易关闭\r\n",
+       {"1", "2"},
+       "交易成功|交易关闭"},
+      // ... and a quoted "=" at the start of a late field starts the next order.
+      {"an order opened in a late field",
+       "t\r\n=1,a,,,,,,,1,,交易成功,p,\"=\"\"2\"\"\",b,,,,,,,2,,交易关闭\r\n",
+       {"1", "2"},
+       "交易成功|交易关闭"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
