@@ -37,6 +37,8 @@ std::optional<StreamedFile> StreamedFile::open(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
+  // Filled in large pages where the system gives them: a page fault per 2 MiB instead of per 4 KiB.
+  ::madvise(data, size, MADV_HUGEPAGE);
   return StreamedFile(fd, static_cast<char*>(data), size);
 }
 
