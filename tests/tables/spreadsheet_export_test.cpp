@@ -3,6 +3,7 @@
 
 #include "tables/spreadsheet_export.h"
 
+#include "python_json.h"
 #include "tables/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ using nlohmann::json;
 json read_back(const std::string& kind, const std::string& path, const std::vector<int>& wanted) {
   std::string command = "/usr/bin/python3 " READ_EXPORT_SCRIPT " " + kind + " '" + path + "'";
   for (int row : wanted) command += " " + std::to_string(row);
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[65536];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << output;
-  return json::parse(output);
+  return python_json(command);
 }
 
 std::unique_ptr<ResultTable> sample_table() {

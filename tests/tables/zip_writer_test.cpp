@@ -3,6 +3,8 @@
 
 #include "tables/zip_writer.h"
 
+#include "python_json.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,13 +20,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 json read_zip(const std::string& path) {
-  FILE* pipe = popen(("/usr/bin/python3 " READ_ZIP_SCRIPT " '" + path + "'").c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  EXPECT_EQ(pclose(pipe), 0) << output;
-  return json::parse(output);
+  return python_json("/usr/bin/python3 " READ_ZIP_SCRIPT " '" + path + "'");
 }
 
 std::string temporary(const std::string& name) {
