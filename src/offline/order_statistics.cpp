@@ -29,9 +29,12 @@ class FieldDecoder {
   explicit FieldDecoder(bool utf8) : utf8_(utf8), converter_("UTF-8", "GB18030") {}
 
   std::string_view operator()(std::string_view raw, std::string& scratch) {
-    bool plain = true;
-    for (char c : raw) plain = plain && c != '"' && static_cast<unsigned char>(c) < 0x80;
-    if (plain) return raw;
+    // A field quoted whole ("123") is its inside.
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+      const std::string_view inside = raw.substr(1, raw.size() - 2);
+      if (plain(inside)) return inside;
+    }
+    if (plain(raw)) return raw;
     unquoted_.clear();
     bool ascii = true;
     for (char c : raw) {
@@ -51,6 +54,13 @@ class FieldDecoder {
   }
 
  private:
+  // ASCII without quotes: the text as it stands.
+  static bool plain(std::string_view raw) {
+    bool plain = true;
+    for (char c : raw) plain = plain && c != '"' && static_cast<unsigned char>(c) < 0x80;
+    return plain;
+  }
+
   bool utf8_;
   const Gb18030Pairs& pairs_ = Gb18030Pairs::table();
   IconvConverter converter_;
