@@ -342,28 +342,28 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
   for (std::size_t v = 1; v < values.size(); ++v)
     if (!tolerant_less(values[v - 1], values[v])) return std::nullopt;
 
-  // Counts of the keys inserted so far by rank, in a Fenwick tree for the keys below a rank.
+  // Where each value's keys will lie together (the values ascending), from the count of each.
   const std::size_t rank_count = values.size();
+  std::vector<std::uint32_t> start(rank_count + 1, 0);
+  for (std::uint32_t rank : ranks->rank_of_key) ++start[rank + 1];
+  for (std::size_t rank = 0; rank < rank_count; ++rank) start[rank + 1] += start[rank];
+
+  // Counts of the keys inserted so far by rank, in a Fenwick tree for the keys below a rank. Each key is
+  // put with its value's keys, in insertion order, beside where it went among the equals before it.
   std::vector<std::uint32_t> below_tree(rank_count + 1, 0), of_rank(rank_count, 0);
-  std::vector<std::uint32_t> among_equals(n);  // where each key went among its equals before it (0-based)
+  std::vector<std::uint32_t> grouped(n), among_equals(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t rank = ranks->rank_of_key[i];
     std::size_t lower = 0;
     for (std::size_t at = rank; at > 0; at -= at & (~at + 1)) lower += below_tree[at];
     const std::size_t equal = of_rank[rank];
-    among_equals[i] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
+    const std::size_t place = start[rank] + equal;
+    grouped[place] = static_cast<std::uint32_t>(i);
+    among_equals[place] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
     for (std::size_t at = rank + 1; at <= rank_count; at += at & (~at + 1)) ++below_tree[at];
     ++of_rank[rank];
   }
 
-  // The keys of each value together, in insertion order, the values ascending.
-  std::vector<std::uint32_t> start(rank_count + 1, 0);
-  for (std::size_t rank = 0; rank < rank_count; ++rank) start[rank + 1] = start[rank] + of_rank[rank];
-  std::vector<std::uint32_t> grouped(n);
-  {
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::uint32_t i = 0; i < n; ++i) grouped[next[ranks->rank_of_key[i]]++] = i;
-  }
   // Each group laid out backwards through a Fenwick tree of its free places (every place free at first:
   // each node counts its span).
   std::vector<std::uint32_t> order(n);
@@ -376,8 +376,7 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
     free_tree.assign(top * 2, UINT32_MAX);
     for (std::size_t at = 1; at <= size; ++at) free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
     for (std::size_t j = size; j-- > 0;) {
-      const std::uint32_t key = grouped[first + j];
-      std::size_t place = 0, rest = among_equals[key] + 1;  // the place of the rest-th free one
+      std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
       for (std::size_t step = top; step > 0; step /= 2) {
         const std::size_t next = place + step;
         const std::uint32_t count = free_tree[next];
@@ -385,7 +384,7 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
         place = past ? next : place;
         rest -= past ? count : 0;
       }
-      order[first + place] = key;
+      order[first + place] = grouped[first + j];
       for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
     }
   }
