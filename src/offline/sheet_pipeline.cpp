@@ -36,7 +36,7 @@ void SheetPipeline::read_files() {
     {
       std::unique_lock lock(lock_);
       changed_.wait(lock, [&] {
-        return stopping_ || next_to_read_ >= files_.size() || next_to_read_ <= next_to_take_ + ahead_;
+        return stopping_ || next_to_read_ >= files_.size() || next_to_read_ < next_to_take_ + ahead_;
       });
       if (stopping_ || next_to_read_ >= files_.size()) return;
       index = next_to_read_++;

@@ -282,6 +282,10 @@ std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
     std::uint64_t bits = 0;
     std::uint32_t id = UINT32_MAX;  // UINT32_MAX: empty
   };
+  // A value's first slot: its bits mixed, cut to the table.
+  const auto home = [](std::uint64_t bits, std::size_t mask) {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+  };
   std::vector<Slot> slots(1024);
   std::vector<double> distinct;
   ValueRanks ranks;
@@ -292,7 +296,7 @@ std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const std::size_t mask = slots.size() - 1;
-    std::size_t at = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    std::size_t at = home(bits, mask);
     while (slots[at].id != UINT32_MAX && slots[at].bits != bits) at = (at + 1) & mask;
     if (slots[at].id == UINT32_MAX) {
       slots[at] = {bits, static_cast<std::uint32_t>(distinct.size())};
@@ -301,8 +305,7 @@ std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
         std::vector<Slot> grown(slots.size() * 2);
         for (const Slot& slot : slots) {
           if (slot.id == UINT32_MAX) continue;
-          std::size_t to =
-              static_cast<std::size_t>((slot.bits * 0x9E3779B97F4A7C15ULL) >> 32) & (grown.size() - 1);
+          std::size_t to = home(slot.bits, grown.size() - 1);
           while (grown[to].id != UINT32_MAX) to = (to + 1) & (grown.size() - 1);
           grown[to] = slot;
         }

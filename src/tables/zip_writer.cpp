@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tables/table_export.h"
+
 namespace yanzhou {
 namespace {
 
@@ -68,13 +70,7 @@ bool ZipWriter::fail(std::string text) {
 }
 
 bool ZipWriter::flush_output() {
-  std::size_t done = 0;
-  while (done < output_.size()) {
-    const ssize_t n = ::write(fd_, output_.data() + done, output_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(std::strerror(errno));
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto failed = write_all(fd_, output_)) return fail(failed->detail);
   written_ += output_.size();
   output_.clear();
   return true;
