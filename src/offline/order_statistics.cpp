@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <span>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#include <memory>
+#include <thread>
 
-#include "base/charset.h"
-#include "base/gb18030_pairs.h"
 #include "base/numbers.h"
 #include "base/utf8.h"
 #include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
+#include "offline/order_parser.h"
 #include "offline/streamed_file.h"
 #include "sessions/usage_ping.h"
 #include "tables/columns/orders.h"
@@ -22,219 +17,66 @@
 namespace yanzhou {
 namespace {
 
-// Turns field bytes into the program's text: quotes removed, GB18030 decoded (ASCII as it is). The text is
-// the field's own bytes when they need neither, else it is made in `scratch`.
-class FieldDecoder {
- public:
-  explicit FieldDecoder(bool utf8) : utf8_(utf8), converter_("UTF-8", "GB18030") {}
+// How much of a file is read at a time to tell its encoding.
+constexpr std::size_t kEncodingPiece = 4 << 20;
+// How far behind a cut a line beginning with an order is looked for.
+constexpr std::size_t kStartLook = 64 << 10;
 
-  std::string_view operator()(std::string_view raw, std::string& scratch) {
-    // A field quoted whole ("123") is its inside.
-    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
-      const std::string_view inside = raw.substr(1, raw.size() - 2);
-      if (plain(inside)) return inside;
-    }
-    if (plain(raw)) return raw;
-    unquoted_.clear();
-    bool ascii = true;
-    for (char c : raw) {
-      if (c == '"') continue;
-      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      unquoted_.push_back(c);
-    }
-    scratch.clear();
-    if (ascii) {
-      scratch = unquoted_;
-    } else if (utf8_) {
-      scratch = to_valid_utf8(unquoted_);
-    } else if (!pairs_.decode(unquoted_, scratch)) {
-      converter_.run(unquoted_, "\xEF\xBF\xBD", 1, scratch);
-    }
-    return scratch;
-  }
-
- private:
-  // ASCII without quotes: the text as it stands.
-  static bool plain(std::string_view raw) {
-    bool plain = true;
-    for (char c : raw) plain = plain && c != '"' && static_cast<unsigned char>(c) < 0x80;
-    return plain;
-  }
-
-  bool utf8_;
-  const Gb18030Pairs& pairs_ = Gb18030Pairs::table();
-  IconvConverter converter_;
-  std::string unquoted_;
+// The later stretches' starts of a file cut into `parts`: behind each cut, the first line that begins
+// with "=" (or with "\"=", quotes open), read straight from the file. Each start's first 编号 is guessed
+// from how many such lines the look holds, so the guess is mostly right in its number of digits.
+struct LaterStarts {
+  std::vector<OrderStart> starts;
+  std::vector<std::size_t> first_numbers;
+  double orders_per_byte = 0;  // over the looks
 };
-
-// Bytes that change nothing but the start flags: outside quotes all but '"', ',', LF and '='; inside them
-// all but '"' and '='.
-constexpr std::array<bool, 256> ordinary_bytes(std::string_view specials) {
-  std::array<bool, 256> ordinary{};
-  ordinary.fill(true);
-  for (char c : specials) ordinary[static_cast<unsigned char>(c)] = false;
-  return ordinary;
-}
-constexpr std::array<bool, 256> kOrdinaryOutsideQuotes = ordinary_bytes("\",\n=");
-constexpr std::array<bool, 256> kOrdinaryInQuotes = ordinary_bytes("\"=");
-
-// The first byte from `i` on (before `limit`) that is not ordinary, or `limit`: sixteen bytes compared at a
-// time, the rest one by one. `in_quotes`: only '"' and '=' count.
-std::size_t skip_ordinary(std::string_view bytes, std::size_t i, std::size_t limit, bool in_quotes) {
-#ifdef __SSE2__
-  const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
-  const __m128i comma = _mm_set1_epi8(in_quotes ? '"' : ','), line = _mm_set1_epi8(in_quotes ? '"' : '\n');
-  for (; i + 16 <= limit; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, equals)),
-                     _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, line)));
-    if (const int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+LaterStarts later_starts(const StreamedFile& file, std::size_t skipped, std::size_t size, std::size_t parts) {
+  LaterStarts later;
+  std::string look(kStartLook, '\0');
+  std::size_t looked = 0, starting_lines = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    const std::size_t cut = size / parts * part;
+    const std::size_t count = std::min(kStartLook, size - cut);
+    if (!file.read_at(skipped + cut, look.data(), count)) break;
+    const std::string_view seen(look.data(), count);
+    std::optional<OrderStart> first;
+    std::size_t lines = 0;
+    for (std::size_t at = seen.find('\n'); at != std::string_view::npos; at = seen.find('\n', at + 1)) {
+      const bool quoted = seen.substr(at + 1, 2) == "\"=";
+      if (!quoted && seen.substr(at + 1, 1) != "=") continue;
+      ++lines;
+      if (!first) first = OrderStart{cut + at + (quoted ? 2 : 1), quoted};
+    }
+    looked += count;
+    starting_lines += lines;
+    if (!first || (!later.starts.empty() && first->at <= later.starts.back().at)) continue;
+    later.starts.push_back(*first);
+    later.first_numbers.push_back(static_cast<std::size_t>(static_cast<double>(first->at) * lines / count) +
+                                  1);
   }
-#endif
-  const bool* ordinary = in_quotes ? kOrdinaryInQuotes.data() : kOrdinaryOutsideQuotes.data();
-  while (i < limit && ordinary[static_cast<unsigned char>(bytes[i])]) ++i;
-  return i;
+  if (looked > 0) later.orders_per_byte = static_cast<double>(starting_lines) / static_cast<double>(looked);
+  return later;
 }
 
-// How often a mapped file's read bytes are given back.
-constexpr std::size_t kReleaseEvery = 4 << 20;
-
-// The orders of `bytes` (UTF-8 when `utf8`, else GB18030; a byte-order mark already skipped) into the
-// table. From a file read as it goes (`file`, whose bytes from `skipped` on are `bytes`), the bytes are
-// filled in ahead of the reading and given back behind the order being read.
-OrderSummary summarize(std::string_view bytes, bool utf8, ResultTable& table,
-                       const std::function<bool()>& stopped, StreamedFile* file, std::size_t skipped) {
-  FieldDecoder decode(utf8);
-  OrderSummary summary;
-  table.delete_all_rows();
-  auto locked = table.lock();
-
-  // The bytes are read as they are: '"', '=' and ',' are ASCII, and no GBK or UTF-8 character holds them.
-  std::array<std::string_view, 11> fields;
-  std::size_t field = 0;
-  std::size_t field_start_pos = 0;
-  bool in_quotes = false;
-  bool in_order = false;  // the title before the first "=" is no order
-  // A status is one of a few texts: each is decoded, and the statuses it holds found, once.
-  struct KnownStatus {
-    std::string raw, text;
-    unsigned holds = 0;  // bit s: the text holds kOrderStatuses[s]
-  };
-  std::vector<KnownStatus> statuses;
-  KnownStatus unlisted;  // past the few kept
-  auto status_of = [&](std::string_view raw) -> const KnownStatus& {
-    for (const KnownStatus& known : statuses)
-      if (known.raw == raw) return known;
-    const bool keep = statuses.size() < 16 && raw.size() <= 64;
-    KnownStatus& status = keep ? statuses.emplace_back() : unlisted;
-    status.raw = raw;
-    std::string made;
-    status.text = decode(raw, made);
-    status.holds = 0;
+// Adds a later stretch's orders behind those of the table: their 编号 set where the guess was wrong,
+// their amounts summed in the file's order.
+void append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::size_t guessed_first,
+                    ResultTable::Locked& table, OrderSummary& summary) {
+  if (guessed_first != summary.orders + 1) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::array<char, 24> number{};
+      const auto end =
+          std::to_chars(number.data(), number.data() + number.size(), summary.orders + i + 1).ptr;
+      rows[i].set(columns::orders::kNumber,
+                  std::string_view(number.data(), static_cast<std::size_t>(end - number.data())));
+    }
+  }
+  table.append_rows(std::move(rows));
+  summary.orders += stretch.summary.orders;
+  for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) summary.counts[s] += stretch.summary.counts[s];
+  for (std::size_t i = 0; i < stretch.paid.size(); ++i)
     for (std::size_t s = 0; s < kOrderStatuses.size(); ++s)
-      if (status.text.find(kOrderStatuses[s]) != std::string::npos) status.holds |= 1u << s;
-    return status;
-  };
-  std::string buyer_text, number_text, amount_text;  // where decoded fields are made
-  auto finish_order = [&] {
-    const KnownStatus& status = status_of(fields[10]);
-    const std::string_view amount = decode(fields[8], amount_text);
-    if (status.holds != 0) {
-      const double paid = read_number(amount);
-      for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
-        if (!(status.holds & (1u << s))) continue;
-        ++summary.counts[s];
-        summary.sums[s] += paid;
-      }
-    }
-    namespace c = columns::orders;
-    std::array<char, 24> number{};
-    const auto number_end =
-        std::to_chars(number.data(), number.data() + number.size(), locked.row_count() + 1).ptr;
-    std::array<std::string_view, c::kCount> row{};
-    row[c::kNumber] = std::string_view(number.data(), static_cast<std::size_t>(number_end - number.data()));
-    row[c::kBuyer] = decode(fields[1], buyer_text);
-    row[c::kOrderNumber] = decode(fields[0], number_text);
-    row[c::kPaid] = amount;
-    row[c::kStatus] = status.text;
-    locked.append_row(std::span<const std::string_view>(row));
-    ++summary.orders;
-  };
-  // `end`: where the field's bytes end; `order_end`: the field is the last of its order.
-  auto close_field = [&](std::size_t end, bool order_end) {
-    if (in_order && field < fields.size()) {
-      std::string_view text = bytes.substr(field_start_pos, end - field_start_pos);
-      // The line end before the next order belongs to no field (it would break the table's exported lines).
-      while (order_end && !text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.remove_suffix(1);
-      fields[field] = text;
-    }
-    ++field;
-    field_start_pos = end + 1;
-  };
-  // A double quote opens a quoted field only at the start of a field (or of a line); inside one, "" is a
-  // quote of the text and a lone quote closes it. A quote anywhere else is an ordinary character. An "="
-  // right after the opening quote still starts an order: spreadsheet programs save ="123" as "=""123""".
-  bool field_start = true;
-  bool first_in_quotes = false;
-  std::size_t released = 0;
-  std::size_t loaded = file ? file->load_to(skipped + 1) - skipped : bytes.size();  // bytes filled in
-  for (std::size_t i = 0; i <= bytes.size(); ++i) {
-    if (i + 1 >= loaded && loaded < bytes.size()) loaded = file->load_to(skipped + i + 2) - skipped;
-    // A run of ordinary bytes only ends a field's or a quote's start: skipped at once (within the bytes
-    // filled in, one short of them, as a quote looks at the byte behind it). Past the last field kept,
-    // only quotes and the next order matter: commas and line ends are skipped too, a field start left
-    // behind the last of them (a quote may open a field there).
-    const std::size_t limit = std::min(bytes.size(), loaded - 1);
-    const bool rest_of_order = in_order && !in_quotes && field >= fields.size();
-    if (const std::size_t next = skip_ordinary(bytes, i, limit, in_quotes || rest_of_order); next > i) {
-      field_start = rest_of_order && (bytes[next - 1] == ',' || bytes[next - 1] == '\n');
-      first_in_quotes = false;
-      i = next - 1;
-      continue;
-    }
-    char c = i < bytes.size() ? bytes[i] : '=';  // the end of the file ends the last order
-    bool at_field_start = field_start;
-    bool quote_start = first_in_quotes;
-    field_start = false;
-    first_in_quotes = false;
-    if (in_quotes && i < bytes.size()) {
-      if (c == '"') {
-        if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
-          ++i;  // "" is one quote of the text
-        } else {
-          in_quotes = false;
-        }
-        continue;
-      }
-      if (c != '=' || !quote_start) continue;
-    }
-    if (c == '"' && at_field_start) {
-      in_quotes = true;
-      first_in_quotes = true;
-    } else if (c == ',') {
-      close_field(i, false);
-      field_start = true;
-    } else if (c == '\n') {
-      field_start = true;
-    } else if (c == '=') {
-      close_field(quote_start ? i - 1 : i, true);  // the opening quote belongs to the next order
-      if (in_order) finish_order();
-      if (i == bytes.size() || (stopped && stopped())) break;
-      in_order = true;
-      fields.fill({});
-      field = 0;
-      field_start_pos = i + 1;
-      if (file && i - released >= kReleaseEvery) {  // the orders before this one are in the table
-        file->release(skipped + released, skipped + i);
-        released = i;
-      }
-      field_start = !in_quotes;
-    }
-  }
-  locked.note(kRowsAppended);
-  return summary;
+      if (stretch.holds[i] & (1u << s)) summary.sums[s] += stretch.paid[i];
 }
 
 }  // namespace
@@ -243,19 +85,80 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
                               const std::function<bool()>& stopped) {
   bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return summarize(bytes, utf8, table, stopped, nullptr, 0);
+  table.delete_all_rows();
+  auto locked = table.lock();
+  OrderStretch whole;
+  whole.bytes = bytes;
+  whole.utf8 = utf8;
+  whole.stopped = &stopped;
+  const OrderSummary summary = parse_orders(whole, &locked, nullptr, false).summary;
+  locked.note(kRowsAppended);
+  return summary;
 }
 
 OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
-                                  const std::function<bool()>& stopped) {
+                                  const std::function<bool()>& stopped, const OrderFileSplit& split) {
   std::string_view bytes = file.bytes();
   file.load_to(3);
   const bool bom = bytes.starts_with("\xEF\xBB\xBF");
   // A first pass tells the encoding, a piece at a time straight from the file.
   const bool utf8 =
-      bom || file.scan_in_pieces(kReleaseEvery, [](std::string_view piece) { return is_valid_utf8(piece); });
+      bom || file.scan_in_pieces(kEncodingPiece, [](std::string_view piece) { return is_valid_utf8(piece); });
   const std::size_t skipped = bom ? 3 : 0;
-  return summarize(bytes.substr(skipped), utf8, table, stopped, &file, skipped);
+  bytes.remove_prefix(skipped);
+
+  // The later stretches are parsed on threads of their own, each through a reader of its own.
+  const std::size_t parts =
+      std::clamp<std::size_t>(bytes.size() / std::max<std::size_t>(split.min_bytes, 1), 1,
+                              split.parts ? split.parts : std::max(1u, std::thread::hardware_concurrency()));
+  LaterStarts later = later_starts(file, skipped, bytes.size(), parts);
+  std::vector<StreamedFile> readers;
+  for (std::size_t i = 0; i < later.starts.size(); ++i) {
+    std::optional<StreamedFile> reader = file.another_reader();
+    if (!reader) break;
+    readers.push_back(std::move(*reader));
+  }
+  later.starts.resize(readers.size());
+  const std::span<const OrderStart> starts(later.starts);
+  std::vector<ParsedOrders> parsed(starts.size());
+  std::vector<std::vector<PackedCells>> rows(starts.size());
+  OrderStretch whole;
+  whole.bytes = bytes;
+  whole.utf8 = utf8;
+  whole.skipped = skipped;
+  whole.stopped = &stopped;
+  std::vector<std::jthread> threads;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    threads.emplace_back([&, i, stretch = whole]() mutable {
+      stretch.file = &readers[i];
+      stretch.bytes = readers[i].bytes().substr(skipped);
+      stretch.start = starts[i];
+      stretch.later = starts.subspan(i + 1);
+      stretch.first_number = later.first_numbers[i];
+      parsed[i] = parse_orders(stretch, nullptr, &rows[i], true);
+    });
+  }
+
+  table.delete_all_rows();
+  auto locked = table.lock();
+  // Room for the orders the looks promise and a little more: never copied as the table grows, and what
+  // stays unused is never touched, so it costs no memory.
+  locked.reserve_rows(
+      static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())));
+  OrderStretch first = whole;
+  first.file = &file;
+  first.later = starts;
+  const ParsedOrders from_start = parse_orders(first, &locked, nullptr, false);
+  threads.clear();  // joined
+  OrderSummary summary = from_start.summary;
+  // The stretches in the file's order, each from where the one before it ended.
+  for (std::optional<std::size_t> next = from_start.ended_at; next;) {
+    append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], locked, summary);
+    const std::optional<std::size_t> ended_at = parsed[*next].ended_at;
+    next = ended_at ? std::optional(*next + 1 + *ended_at) : std::nullopt;
+  }
+  locked.note(kRowsAppended);
+  return summary;
 }
 
 std::array<std::string, 7> order_label_texts(const OrderSummary& summary) {

@@ -27,16 +27,23 @@ struct OrderSummary {
 };
 
 // Lists the orders of the file's bytes (GB18030, or UTF-8 with a byte-order mark or valid throughout) in
-// the table (emptied first) and sums them up. An order starts behind every "=" and its fields are cut at
-// ","; an "=" or "," inside a double-quoted field does not cut, and the quotes are then removed.
-// `stopped` is asked before each order.
+// the table (emptied first) and sums them up (how orders are cut: offline/order_parser.h). `stopped` is
+// asked before each order.
 OrderSummary summarize_orders(std::string_view file_bytes, ResultTable& table,
                               const std::function<bool()>& stopped);
 
+// How a big file is cut to be parsed side by side: into at most `parts` stretches (0: one per core) of at
+// least `min_bytes` each.
+struct OrderFileSplit {
+  std::size_t parts = 0;
+  std::size_t min_bytes = 16 << 20;
+};
+
 // The same over a file read as it goes (UTF-8 when its bytes are, found by a first pass): the bytes are
-// read in ahead of the parsing and given back behind it, so a big file never stays in memory whole.
+// read in ahead of the parsing and given back behind it, so a big file never stays in memory whole. The
+// orders, their 编号 and the sums are those of one pass from the beginning, however the file is cut.
 OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
-                                  const std::function<bool()>& stopped);
+                                  const std::function<bool()>& stopped, const OrderFileSplit& split = {});
 
 // The seven label texts of a summary.
 std::array<std::string, 7> order_label_texts(const OrderSummary& summary);

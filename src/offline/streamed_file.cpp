@@ -28,7 +28,10 @@ std::optional<StreamedFile> StreamedFile::open(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  const auto size = static_cast<std::size_t>(status.st_size);
+  return reserve(fd, static_cast<std::size_t>(status.st_size));
+}
+
+std::optional<StreamedFile> StreamedFile::reserve(int fd, std::size_t size) {
   if (size == 0) return StreamedFile(fd, nullptr, 0);
   // Reserved, not yet memory: pages come into being as they are filled.
   void* data =
@@ -40,6 +43,12 @@ std::optional<StreamedFile> StreamedFile::open(const std::string& path) {
   // Filled in large pages where the system gives them: a page fault per 2 MiB instead of per 4 KiB.
   ::madvise(data, size, MADV_HUGEPAGE);
   return StreamedFile(fd, static_cast<char*>(data), size);
+}
+
+std::optional<StreamedFile> StreamedFile::another_reader() const {
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  return reserve(fd, size_);
 }
 
 StreamedFile::StreamedFile(StreamedFile&& other) noexcept

@@ -23,10 +23,18 @@ class StreamedFile {
   // All the file's bytes; only those up to loaded() are filled in (and not yet released).
   std::string_view bytes() const { return {data_, size_}; }
   std::size_t loaded() const { return loaded_; }
+  // A second reader of the same file, with a stretch of its own (nothing when the system refuses one).
+  std::optional<StreamedFile> another_reader() const;
+  // The bytes before `from` are never read: filling begins there. Only before anything is loaded.
+  void start_at(std::size_t from) { loaded_ = std::max(loaded_, std::min(from, size_)); }
   // Fills the bytes up to at least `end` (a few megabytes more at a time); returns loaded().
   std::size_t load_to(std::size_t end);
   // The bytes from `from` to `to` are not read again: the memory they fill is given back.
   void release(std::size_t from, std::size_t to);
+
+  // Reads `count` bytes at `offset` into `out`, past the stretch (a short file leaves the rest as zeros);
+  // false on an error.
+  bool read_at(std::size_t offset, char* out, std::size_t count) const;
 
   // Calls `scan` on consecutive pieces of about `piece` bytes, each ending where a UTF-8 character
   // begins, read straight from the file (the stretch stays untouched); stops when `scan` says false.
@@ -54,8 +62,8 @@ class StreamedFile {
 
  private:
   StreamedFile(int fd, char* data, std::size_t size) : fd_(fd), data_(data), size_(size) {}
-  // Reads `count` bytes at `offset` into `out` (a short file leaves the rest as zeros); false on an error.
-  bool read_at(std::size_t offset, char* out, std::size_t count) const;
+  // A stretch for `fd`'s `size` bytes: reserved, not yet memory.
+  static std::optional<StreamedFile> reserve(int fd, std::size_t size);
 
   int fd_ = -1;
   char* data_ = nullptr;

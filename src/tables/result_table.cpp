@@ -58,6 +58,17 @@ int ResultTable::Locked::append_row(std::span<const std::string_view> cells) {
   return append_packed(PackedCells(cells));
 }
 
+void ResultTable::Locked::reserve_rows(std::size_t count) {
+  table_->rows_.reserve(count);
+  if (table_->positions_valid_) table_->positions_.reserve(count);
+}
+
+void ResultTable::Locked::append_rows(std::vector<PackedCells>&& cells) {
+  table_->rows_.reserve(table_->rows_.size() + cells.size());
+  for (PackedCells& row : cells) append_packed(std::move(row));
+  cells = {};
+}
+
 int ResultTable::Locked::append_packed(PackedCells cells) {
   ResultTable& table = *table_;
   Row row;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "base/utf8.h"
@@ -88,6 +89,67 @@ TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
   }
   std::filesystem::remove(big);
   EXPECT_FALSE(StreamedFile::open(big));  // gone
+}
+
+// A file cut into stretches parsed side by side gives the orders, 编号 and sums of one pass from its
+// beginning: files full of lines that look like order starts but are not (inside quoted fields, or behind
+// a quote that closes one), cut into 2 to 8 stretches at every kind of place.
+TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
+  const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-orders-cut.csv").string();
+  std::mt19937 random(7);
+  const std::string statuses[] = {"交易成功", "卖家已发货", "买家已付款", "交易关闭", "等待买家付款", "其他"};
+  for (int round = 0; round < 12; ++round) {
+    std::string text = "订单编号,买家会员名\r\n";
+    for (int i = 0; i < 400; ++i) {
+      const std::string rest = ",买家" + std::to_string(random() % 50) + ",,,,,,," +
+                               std::to_string(random() % 1000) + "." + std::to_string(random() % 100) + ",," +
+                               statuses[random() % 6];
+      switch (random() % 6) {
+        case 0:
+          text += "=\"" + std::to_string(i) + "\"" + rest;
+          break;
+        case 1:
+          text += "\"=\"\"" + std::to_string(i) + "\"\"\"" + rest;
+          break;
+        case 2:
+          text += "=" + std::to_string(i) + rest + ",\"note\n=fake,x\n\"=\"\"y\"\"\"\n,z\"";
+          break;
+        case 3:
+          text += "=" + std::to_string(i) + rest + ",\"closed\n\"=" + std::to_string(i) + "b" + rest;
+          break;
+        case 4:
+          text += "=" + std::to_string(i) + rest + ",x\"y,\"a\"\"\nb\"";
+          break;
+        default:
+          text += "=" + std::to_string(i) + ",\"地址,=省\"" + rest;
+          break;
+      }
+      text += "\r\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    ResultTable expected_table("订单列表框", std::vector<TableColumn>(5), false);
+    const OrderSummary expected = summarize_orders(text, expected_table, nullptr);
+    for (std::size_t parts : {2, 3, 5, 8}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(parts) + " stretches");
+      std::optional<StreamedFile> file = StreamedFile::open(path);
+      ASSERT_TRUE(file);
+      ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
+      const OrderSummary summary = summarize_order_file(*file, table, nullptr, {parts, 1});
+      EXPECT_EQ(summary.orders, expected.orders);
+      EXPECT_EQ(summary.counts, expected.counts);
+      EXPECT_EQ(summary.sums, expected.sums);  // added in the same order, to the last bit
+      ASSERT_EQ(table.row_count(), expected_table.row_count());
+      for (int r = 0; r < table.row_count(); ++r)
+        for (int c = 0; c < 5; ++c) ASSERT_EQ(table.cell_text(r, c), expected_table.cell_text(r, c)) << r;
+    }
+  }
+  // Stopped at once, no stretch adds an order.
+  std::optional<StreamedFile> file = StreamedFile::open(path);
+  ASSERT_TRUE(file);
+  ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
+  EXPECT_EQ(summarize_order_file(*file, table, [] { return true; }, {4, 1}).orders, 0u);
+  EXPECT_EQ(table.row_count(), 0);
+  std::filesystem::remove(path);
 }
 
 // The pieces of a file scanned in pieces end where characters begin: each piece of UTF-8 text is valid UTF-8

@@ -1,0 +1,59 @@
+#pragma once
+// The parsing of an order export file, one stretch of it at a time. An order starts behind every "=" and
+// its fields are cut at ","; an "=" or "," inside a double-quoted field does not cut, and the quotes are
+// then removed. A big file is cut into stretches parsed side by side: each later stretch begins at an "="
+// taken as an order start in a guessed state, and the stretch before it ends there only when it reaches
+// that "=" in exactly that state, so the orders are those of one pass from the beginning.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "offline/order_statistics.h"
+#include "tables/packed_cells.h"
+#include "tables/result_table.h"
+
+namespace yanzhou {
+
+class StreamedFile;
+
+// An "=" at `at` read as an order start, with a double-quoted field open there or not (spreadsheet
+// programs save ="123" as "=""123""", whose "=" stands right after an opening quote).
+struct OrderStart {
+  std::size_t at = 0;
+  bool in_quotes = false;
+  friend bool operator==(const OrderStart&, const OrderStart&) = default;
+};
+
+struct OrderStretch {
+  // The file's bytes (a byte-order mark skipped), as `file` holds them; UTF-8 when `utf8`, else GB18030.
+  std::string_view bytes;
+  bool utf8 = false;
+  // The file they are read from as the parsing goes (bytes().substr(skipped) is `bytes`), filled in ahead
+  // of the parsing and given back behind it; none when `bytes` are all in memory.
+  StreamedFile* file = nullptr;
+  std::size_t skipped = 0;
+  std::optional<OrderStart>
+      start;  // none: the file's beginning, whose title before the first "=" is no order
+  std::span<const OrderStart> later;               // the later stretches' starts, in order
+  std::size_t first_number = 1;                    // the 编号 of the stretch's first order
+  const std::function<bool()>* stopped = nullptr;  // asked before each order
+};
+
+struct ParsedOrders {
+  OrderSummary summary;
+  // Per order with a listed status, in order: the statuses it holds (bit s for kOrderStatuses[s]) and the
+  // amount, so sums over several stretches are added in the file's order. Kept only when asked.
+  std::vector<unsigned char> holds;
+  std::vector<double> paid;
+  std::optional<std::size_t> ended_at;  // the index in `later` of the start the stretch ended at
+};
+
+// Parses a stretch, its orders appended to `table` or else to `rows`.
+ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* table,
+                          std::vector<PackedCells>* rows, bool keep_amounts);
+
+}  // namespace yanzhou
