@@ -4,9 +4,9 @@
 #include <atomic>
 #include <bit>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+#include "base/parallel_pieces.h"
 #include "base/utf8.h"
 
 namespace yanzhou {
@@ -143,20 +143,12 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
 void KeywordIndex::mark_all_rows() {
   constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
   const std::size_t rows = slot_of_.size();
-  const std::size_t threads =
-      rows < 4 * kRowsAPiece ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 2);
-  std::atomic<std::size_t> next_piece{0};
-  auto mark_pieces = [&] {
-    for (std::size_t piece;
-         (piece = next_piece.fetch_add(1, std::memory_order_relaxed)) * kRowsAPiece < rows;) {
-      const std::size_t end = std::min(rows, (piece + 1) * kRowsAPiece);
-      for (std::size_t row = piece * kRowsAPiece; row < end; ++row) mark_row(row);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(mark_pieces);
-  mark_pieces();
-  for (std::thread& helper : helpers) helper.join();
+  for_each_piece(
+      rows, kRowsAPiece,
+      [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) mark_row(row);
+      },
+      rows < 4 * kRowsAPiece ? 1 : 2);
 }
 
 void KeywordIndex::lower_container(Slot& slot, std::size_t row) {

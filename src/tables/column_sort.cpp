@@ -4,6 +4,7 @@
 
 #include "base/charset.h"
 #include "base/numbers.h"
+#include "base/parallel_pieces.h"
 #include "base/text.h"
 #include "tables/insertion_order.h"
 
@@ -99,32 +100,49 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
               : kind == SortKind::false_last ? SortKeys::Kind::false_last
                                              : SortKeys::Kind::number;
   // Rows lie anywhere in memory (they move on every sort): each is fetched a few rows ahead of its reading.
+  // The keys are read side by side in pieces, each key written where its row's goes.
   constexpr std::size_t kAhead = 16;
-  for (std::size_t r = 0; r < n; ++r) {
-    if (r + kAhead < n) __builtin_prefetch(rows[r + kAhead].cells.bytes());
-    if (kind == SortKind::number && options.mapping.empty()) {  // the usual case, read where it stands
-      keys.numbers.push_back(read_number(trim_blanks(locked.cell_text(static_cast<int>(r), column))));
-      continue;
-    }
+  constexpr std::size_t kPiece = 16384;
+  auto key_text = [&](std::size_t r) {
     std::string key = kind == SortKind::cell_image
                           ? std::to_string(locked.cell_image(static_cast<int>(r), column))
                           : std::string(trim_blanks(locked.cell_text(static_cast<int>(r), column)));
-    key = mapped(std::move(key), options.mapping);
-    switch (kind) {
-      case SortKind::number:
-      case SortKind::cell_image:
-        keys.numbers.push_back(read_number(key));
+    return mapped(std::move(key), options.mapping);
+  };
+  auto read_keys = [&](auto&& key_of, auto& out) {
+    out.resize(n);
+    for_each_piece(n, kPiece, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t r = begin; r < end; ++r) {
+        if (r + kAhead < end) __builtin_prefetch(rows[r + kAhead].cells.bytes());
+        out[r] = key_of(r);
+      }
+    });
+  };
+  switch (kind) {
+    case SortKind::number:
+      if (options.mapping.empty()) {  // the usual case, read where it stands
+        read_keys(
+            [&](std::size_t r) {
+              return read_number(trim_blanks(locked.cell_text(static_cast<int>(r), column)));
+            },
+            keys.numbers);
         break;
-      case SortKind::date_time:
-        keys.numbers.push_back(date_time_days(key));
-        break;
-      case SortKind::text:
-        keys.texts.push_back(text_key(key, options.case_counts));
-        break;
-      case SortKind::false_last:
-        keys.is_false.push_back(key == "假");
-        break;
-    }
+      }
+      [[fallthrough]];
+    case SortKind::cell_image:
+      read_keys([&](std::size_t r) { return read_number(key_text(r)); }, keys.numbers);
+      break;
+    case SortKind::date_time:
+      read_keys([&](std::size_t r) { return date_time_days(key_text(r)); }, keys.numbers);
+      break;
+    // One after another: a text key goes through the system's character conversion, and the bits of one
+    // word are not written side by side.
+    case SortKind::text:
+      for (std::size_t r = 0; r < n; ++r) keys.texts.push_back(text_key(key_text(r), options.case_counts));
+      break;
+    case SortKind::false_last:
+      for (std::size_t r = 0; r < n; ++r) keys.is_false.push_back(key_text(r) == "假");
+      break;
   }
   std::vector<std::uint32_t> order = insertion_order(keys);
   if (!options.ascending) std::reverse(order.begin(), order.end());
@@ -138,12 +156,13 @@ void sort_table(ResultTable& table, int column, const SortOptions& options) {
       old_images.push_back(row.images ? std::make_unique<std::vector<int>>(*row.images) : nullptr);
     }
   }
-  std::vector<ResultTable::Row> sorted;
-  sorted.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) __builtin_prefetch(&rows[order[k + kAhead]]);
-    sorted.push_back(std::move(rows[order[k]]));
-  }
+  std::vector<ResultTable::Row> sorted(n);
+  for_each_piece(n, kPiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      if (k + kAhead < end) __builtin_prefetch(&rows[order[k + kAhead]]);
+      sorted[k] = std::move(rows[order[k]]);
+    }
+  });
   rows = std::move(sorted);
   if (any_images) {
     for (std::size_t i = 0; i < n; ++i) {

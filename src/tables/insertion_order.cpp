@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/numbers.h"
+#include "base/parallel_pieces.h"
 
 namespace yanzhou {
 
@@ -345,52 +346,80 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
   for (std::size_t v = 1; v < values.size(); ++v)
     if (!tolerant_less(values[v - 1], values[v])) return std::nullopt;
 
-  // Where each value's keys will lie together (the values ascending), from the count of each.
   const std::size_t rank_count = values.size();
-  std::vector<std::uint32_t> start(rank_count + 1, 0);
-  for (std::uint32_t rank : ranks->rank_of_key) ++start[rank + 1];
-  for (std::size_t rank = 0; rank < rank_count; ++rank) start[rank + 1] += start[rank];
-
-  // Counts of the keys inserted so far by rank, in a Fenwick tree for the keys below a rank. Each key is
-  // put with its value's keys, in insertion order, beside where it went among the equals before it.
-  std::vector<std::uint32_t> below_tree(rank_count + 1, 0), of_rank(rank_count, 0);
-  std::vector<std::uint32_t> grouped(n), among_equals(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t rank = ranks->rank_of_key[i];
-    std::size_t lower = 0;
-    for (std::size_t at = rank; at > 0; at -= at & (~at + 1)) lower += below_tree[at];
-    const std::size_t equal = of_rank[rank];
-    const std::size_t place = start[rank] + equal;
-    grouped[place] = static_cast<std::uint32_t>(i);
-    among_equals[place] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
-    for (std::size_t at = rank + 1; at <= rank_count; at += at & (~at + 1)) ++below_tree[at];
-    ++of_rank[rank];
-  }
-
-  // Each group laid out backwards through a Fenwick tree of its free places (every place free at first:
-  // each node counts its span).
-  std::vector<std::uint32_t> order(n);
-  std::vector<std::uint32_t> free_tree;
-  for (std::size_t rank = 0; rank < rank_count; ++rank) {
-    const std::size_t first = start[rank], size = start[rank + 1] - first;
-    std::size_t top = 1;
-    while (top * 2 <= size) top *= 2;
-    // A power of two long, the places past the group holding a count no search reaches: no bounds tests.
-    free_tree.assign(top * 2, UINT32_MAX);
-    for (std::size_t at = 1; at <= size; ++at) free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
-    for (std::size_t j = size; j-- > 0;) {
-      std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
-      for (std::size_t step = top; step > 0; step /= 2) {
-        const std::size_t next = place + step;
-        const std::uint32_t count = free_tree[next];
-        const bool past = count < rest;
-        place = past ? next : place;
-        rest -= past ? count : 0;
-      }
-      order[first + place] = grouped[first + j];
-      for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
+  // Each key is put with its value's keys, in insertion order, beside where it went among the equals
+  // before it; that needs the keys inserted before it by rank (of lower ranks through a Fenwick tree). The
+  // keys are taken in consecutive parts side by side, each part starting from the counts of the parts
+  // before it (each part's own counts first, then added up).
+  const std::size_t parts = n < 8192 ? 1 : threads_for(n, 4);
+  const std::size_t part_size = (n + parts - 1) / parts;
+  std::vector<std::vector<std::uint32_t>> of_rank(parts, std::vector<std::uint32_t>(rank_count, 0));
+  for_each_piece(n, part_size, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint32_t>& counts = of_rank[begin / part_size];
+    for (std::size_t i = begin; i < end; ++i) ++counts[ranks->rank_of_key[i]];
+  });
+  std::vector<std::uint32_t> running(rank_count, 0);
+  for (std::vector<std::uint32_t>& counts : of_rank) {
+    for (std::size_t rank = 0; rank < rank_count; ++rank) {
+      const std::uint32_t own = counts[rank];
+      counts[rank] = running[rank];  // now: the keys of the earlier parts
+      running[rank] += own;
     }
   }
+  // Where each value's keys will lie together (the values ascending), from the count of each.
+  std::vector<std::uint32_t> start(rank_count + 1, 0);
+  for (std::size_t rank = 0; rank < rank_count; ++rank) start[rank + 1] = start[rank] + running[rank];
+  std::vector<std::uint32_t> grouped(n), among_equals(n);
+  for_each_piece(n, part_size, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint32_t>& equals_before = of_rank[begin / part_size];
+    std::vector<std::uint32_t> below_tree(rank_count + 1, 0);  // node `at` of rank at - 1 and below
+    for (std::size_t at = 1; at <= rank_count; ++at) {
+      below_tree[at] += equals_before[at - 1];
+      if (const std::size_t parent = at + (at & (~at + 1)); parent <= rank_count)
+        below_tree[parent] += below_tree[at];
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t rank = ranks->rank_of_key[i];
+      std::size_t lower = 0;
+      for (std::size_t at = rank; at > 0; at -= at & (~at + 1)) lower += below_tree[at];
+      const std::size_t equal = equals_before[rank];
+      const std::size_t place = start[rank] + equal;
+      grouped[place] = static_cast<std::uint32_t>(i);
+      among_equals[place] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
+      for (std::size_t at = rank + 1; at <= rank_count; at += at & (~at + 1)) ++below_tree[at];
+      ++equals_before[rank];
+    }
+  });
+
+  // Each group laid out backwards through a Fenwick tree of its free places (every place free at first:
+  // each node counts its span); the groups side by side.
+  std::vector<std::uint32_t> order(n);
+  for_each_piece(
+      rank_count, std::max<std::size_t>(64, rank_count / 64), [&](std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> free_tree;
+        for (std::size_t rank = begin; rank < end; ++rank) {
+          const std::size_t first = start[rank], size = start[rank + 1] - first;
+          std::size_t top = 1;
+          while (top * 2 <= size) top *= 2;
+          // A power of two long, the places past the group holding a count no search reaches: no bounds
+          // tests.
+          free_tree.assign(top * 2, UINT32_MAX);
+          for (std::size_t at = 1; at <= size; ++at)
+            free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
+          for (std::size_t j = size; j-- > 0;) {
+            std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
+            for (std::size_t step = top; step > 0; step /= 2) {
+              const std::size_t next = place + step;
+              const std::uint32_t count = free_tree[next];
+              const bool past = count < rest;
+              place = past ? next : place;
+              rest -= past ? count : 0;
+            }
+            order[first + place] = grouped[first + j];
+            for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
+          }
+        }
+      });
   return order;
 }
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <random>
 
+#include "base/charset.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "tables/insertion_order.h"
 
 namespace yanzhou {
@@ -42,6 +44,63 @@ TEST(ColumnSort, FollowsInsertionWithBisection) {
   descending.ascending = false;
   sort_table(down, 2, descending);
   EXPECT_EQ(numbers_of(down), (std::vector<int>{1, 3, 4, 2, 0}));
+}
+
+// A table of tens of thousands of rows (its keys read and its rows moved in pieces side by side) sorts
+// as the order of its keys read one by one, every row once with its own cells and tick.
+TEST(ColumnSort, BigTablesSortAsTheirKeysOrder) {
+  std::mt19937 random(5);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 50000; ++i) {
+    switch (random() % 4) {
+      case 0:
+        keys.push_back(std::to_string(random() % 3000));
+        break;
+      case 1:
+        keys.push_back(" " + std::to_string(random() % 300) + "." + std::to_string(random() % 10) + "%");
+        break;
+      case 2:
+        keys.push_back("2018-" + std::to_string(1 + random() % 12) + "-" + std::to_string(1 + random() % 28));
+        break;
+      default:
+        keys.push_back(random() % 2 ? "词" + std::to_string(random() % 500)
+                                    : "Ab" + std::to_string(random() % 9));
+        break;
+    }
+  }
+  struct Case {
+    SortKind kind;
+    SortKeys expected;
+  };
+  std::vector<Case> cases(3);
+  cases[0].kind = SortKind::number;
+  cases[1].kind = SortKind::date_time;
+  cases[2].kind = SortKind::text;
+  cases[2].expected.kind = SortKeys::Kind::text;
+  for (const std::string& key : keys) {
+    cases[0].expected.numbers.push_back(read_number(trim_blanks(key)));
+    cases[1].expected.numbers.push_back(date_time_days(key));
+    std::string gbk;
+    convert_charset(trim_blanks(key), "UTF-8", kGbkCharset, gbk);
+    cases[2].expected.texts.push_back(gbk);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    auto owner = table_of(keys);
+    ResultTable& table = *owner;
+    for (int r = 0; r < table.row_count(); r += 3) table.set_check_state(r, 1);
+    SortOptions options;
+    options.kind = static_cast<int>(c.kind);
+    sort_table(table, 2, options);
+    std::vector<std::uint32_t> expected = insertion_order(c.expected);
+    ASSERT_EQ(table.row_count(), static_cast<int>(expected.size()));
+    for (int r = 0; r < table.row_count(); ++r) {
+      const std::uint32_t from = expected[static_cast<std::size_t>(r)];
+      ASSERT_EQ(table.cell_text(r, 0), std::to_string(from + 1)) << r;
+      ASSERT_EQ(table.cell_text(r, 2), keys[from]);
+      ASSERT_EQ(table.check_state(r), from % 3 == 0 ? 1 : 0);
+    }
+  }
 }
 
 TEST(ColumnSort, ReadsKeysByTheNumberRules) {
