@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/numbers.h"
+#include "base/parallel_pieces.h"
 #include "base/utf8.h"
 #include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
@@ -108,9 +109,9 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   bytes.remove_prefix(skipped);
 
   // The later stretches are parsed on threads of their own, each through a reader of its own.
+  const std::size_t most = bytes.size() / std::max<std::size_t>(split.min_bytes, 1);
   const std::size_t parts =
-      std::clamp<std::size_t>(bytes.size() / std::max<std::size_t>(split.min_bytes, 1), 1,
-                              split.parts ? split.parts : std::max(1u, std::thread::hardware_concurrency()));
+      split.parts ? std::clamp<std::size_t>(most, 1, split.parts) : threads_for(most, 8);
   LaterStarts later = later_starts(file, skipped, bytes.size(), parts);
   std::vector<StreamedFile> readers;
   for (std::size_t i = 0; i < later.starts.size(); ++i) {

@@ -14,8 +14,9 @@ namespace {
 
 constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
 constexpr std::uint64_t kMixer = 0x9E3779B97F4A7C15ULL;
-constexpr int kPairBits = 16;       // the first-two-characters set: 8 KiB, in the nearest cache
-constexpr std::size_t kAhead = 16;  // rows ahead whose slot is fetched while one is handled
+constexpr int kPairBits = 16;              // the first-two-characters set: 8 KiB, in the nearest cache
+constexpr std::size_t kAhead = 16;         // rows ahead whose slot is fetched while one is handled
+constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
 
 // The polynomial hash's low bits depend only on low bits of its input; the product's upper bits spread
 // every bit, and the filter and the slots take their places from those.
@@ -62,18 +63,29 @@ std::uint64_t extend(std::uint64_t hash, std::uint32_t point) {
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   const std::size_t n = keywords.size();
-  std::size_t bytes = 0;  // at least one byte a code point: room enough for all of them
-  for (std::string_view keyword : keywords) bytes += keyword.size();
-  points_.reserve(bytes);
+  // The keywords decoded side by side, a piece of rows each into points of its own, then put together.
+  const std::size_t pieces = (n + kRowsAPiece - 1) / kRowsAPiece;
+  std::vector<std::vector<std::uint32_t>> piece_points(pieces);
   start_.assign(n + 1, 0);
-  indexed_.assign(n, true);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (append_code_points(keywords[i], points_)) {
-      indexed_[i] = false;  // a keyword with a line break is found in the text itself
-      all_indexed_ = false;
+  indexed_.assign(n, 1);
+  for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::uint32_t>& points = piece_points[begin / kRowsAPiece];
+    for (std::size_t i = begin; i < end; ++i) {
+      indexed_[i] = !append_code_points(keywords[i], points);  // one with a line break is found in the text
+      start_[i + 1] = points.size();                           // within the piece, for now
     }
-    start_[i + 1] = points_.size();
-  }
+  });
+  std::vector<std::size_t> piece_start(pieces + 1, 0);
+  for (std::size_t p = 0; p < pieces; ++p) piece_start[p + 1] = piece_start[p] + piece_points[p].size();
+  points_.resize(piece_start[pieces]);
+  for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    const std::size_t p = begin / kRowsAPiece;
+    std::copy(piece_points[p].begin(), piece_points[p].end(),
+              points_.begin() + static_cast<std::ptrdiff_t>(piece_start[p]));
+    piece_points[p] = {};
+    for (std::size_t i = begin; i < end; ++i) start_[i + 1] += piece_start[p];
+  });
+  all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
   std::size_t capacity = 16;
   while (capacity < 2 * n) capacity *= 2;
   slots_.resize(capacity);
@@ -86,11 +98,13 @@ KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   starting_pairs_.assign((std::size_t{1} << kPairBits) / 64, 0);
   slot_of_.assign(n, 0);
   std::vector<std::uint64_t> hashes(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t hash = 0;
-    for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
-    hashes[i] = hash | 1;
-  }
+  for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      std::uint64_t hash = 0;
+      for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
+      hashes[i] = hash | 1;
+    }
+  });
   // The slots of keywords a little further on are fetched while one is inserted.
   for (std::size_t i = 0; i < n; ++i) {
     if (i + kAhead < n) __builtin_prefetch(&slots_[mixed(hashes[i + kAhead]) >> slot_shift_]);
@@ -141,14 +155,13 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
 }
 
 void KeywordIndex::mark_all_rows() {
-  constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
   const std::size_t rows = slot_of_.size();
-  for_each_piece(
-      rows, kRowsAPiece,
-      [&](std::size_t begin, std::size_t end) {
-        for (std::size_t row = begin; row < end; ++row) mark_row(row);
-      },
-      rows < 4 * kRowsAPiece ? 1 : 2);
+  for_each_piece(rows, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t row = begin; row < end; ++row) {
+      // A repeat holds what its first row holds, and that row is earlier: it lowers nothing.
+      if (!indexed_[row] || slots_[slot_of_[row]].row == row) mark_row(row);
+    }
+  });
 }
 
 void KeywordIndex::lower_container(Slot& slot, std::size_t row) {

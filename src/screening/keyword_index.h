@@ -27,14 +27,14 @@ class KeywordIndex {
  public:
   explicit KeywordIndex(std::span<const std::string_view> keywords);
 
-  // Finds for every indexed keyword the first row whose keyword holds it. The rows are walked on up to
-  // two threads, each keeping the lowest row found for a keyword, so the order of the walk does not matter.
+  // Finds for every indexed keyword the first row whose keyword holds it. The rows are walked on several
+  // threads, each keeping the lowest row found for a keyword, so the order of the walk does not matter.
   void mark_all_rows();
   // Whether the keyword of `row` (one without CR or LF) is part of an earlier row's keyword; after
   // mark_all_rows.
   bool contained_earlier(std::size_t row) const;
   // Whether the keyword of `row` is in the index: it holds no CR or LF.
-  bool indexed(std::size_t row) const { return indexed_[row]; }
+  bool indexed(std::size_t row) const { return indexed_[row] != 0; }
   bool all_indexed() const { return all_indexed_; }
 
  private:
@@ -57,7 +57,7 @@ class KeywordIndex {
   std::vector<std::uint32_t> points_;   // every keyword's code points, one after another
   std::vector<std::size_t> start_;      // where each keyword begins in points_, and the end
   std::vector<std::uint32_t> slot_of_;  // the slot of each indexed row's keyword
-  std::vector<bool> indexed_;
+  std::vector<std::uint8_t> indexed_;   // bytes, not bits: written side by side
   bool all_indexed_ = true;
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
   int slot_shift_ = 0;
