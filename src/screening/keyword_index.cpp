@@ -157,10 +157,13 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
 void KeywordIndex::mark_all_rows() {
   const std::size_t rows = slot_of_.size();
   for_each_piece(rows, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    ClaimQueue claims(*this);
     for (std::size_t row = begin; row < end; ++row) {
+      if (row + kAhead < end) __builtin_prefetch(&slots_[slot_of_[row + kAhead]]);
       // A repeat holds what its first row holds, and that row is earlier: it lowers nothing.
-      if (!indexed_[row] || slots_[slot_of_[row]].row == row) mark_row(row);
+      if (!indexed_[row] || slots_[slot_of_[row]].row == row) mark_row(row, claims);
     }
+    claims.drain();
   });
 }
 
@@ -172,7 +175,28 @@ void KeywordIndex::lower_container(Slot& slot, std::size_t row) {
   }
 }
 
-void KeywordIndex::mark_row(std::size_t row) {
+void KeywordIndex::ClaimQueue::push(std::uint64_t hash, const std::uint32_t* text, std::size_t length,
+                                    std::size_t row) {
+  __builtin_prefetch(&index_.slots_[mixed(hash) >> index_.slot_shift_]);
+  if (count_ == kSize) {  // the oldest has waited longest
+    const Claim& oldest = claims_[head_];
+    index_.claim(oldest.hash, oldest.text, oldest.length, oldest.row);
+    head_ = (head_ + 1) % kSize;
+    --count_;
+  }
+  claims_[(head_ + count_) % kSize] = {hash, text, static_cast<std::uint32_t>(length),
+                                       static_cast<std::uint32_t>(row)};
+  ++count_;
+}
+
+void KeywordIndex::ClaimQueue::drain() {
+  for (; count_ > 0; --count_, head_ = (head_ + 1) % kSize) {
+    const Claim& oldest = claims_[head_];
+    index_.claim(oldest.hash, oldest.text, oldest.length, oldest.row);
+  }
+}
+
+void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   const std::size_t longest = std::min(length, length_used_.empty() ? 0 : length_used_.size() - 1);
@@ -187,7 +211,7 @@ void KeywordIndex::mark_row(std::size_t row) {
         if (indexed_[row])
           lower_container(slots_[slot_of_[row]], row);  // the row's own keyword: its slot is known
       } else if (may_hold(hash | 1)) {
-        claim(hash | 1, text + from, size, row);
+        claims.push(hash | 1, text + from, size, row);
       }
     }
   }

@@ -15,6 +15,7 @@
 // the keywords. A hash hit is confirmed by comparing the code points, so a collision costs time, never a
 // wrong answer.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,7 +50,26 @@ class KeywordIndex {
   static std::uint64_t filter_bits(std::uint64_t mix);
   bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
   bool may_start(std::uint32_t first, std::uint32_t second) const;
-  void mark_row(std::size_t row);
+  // Substrings that passed the filter, waiting a little while their slots are fetched: the slot table is
+  // far larger than the caches, and reading a slot at once would wait for memory each time.
+  class ClaimQueue {
+   public:
+    explicit ClaimQueue(KeywordIndex& index) : index_(index) {}
+    void push(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
+    void drain();
+
+   private:
+    struct Claim {
+      std::uint64_t hash;
+      const std::uint32_t* text;
+      std::uint32_t length, row;
+    };
+    static constexpr std::size_t kSize = 16;  // a power of two
+    KeywordIndex& index_;
+    std::array<Claim, kSize> claims_{};
+    std::size_t head_ = 0, count_ = 0;
+  };
+  void mark_row(std::size_t row, ClaimQueue& claims);
   void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
   static void lower_container(Slot& slot, std::size_t row);
   void insert(std::size_t row, std::uint64_t hash);
