@@ -28,30 +28,31 @@ std::size_t pair_bit(std::uint32_t first, std::uint32_t second) {
   return static_cast<std::size_t>(((std::uint64_t{first} << 32 | second) * kMixer) >> (64 - kPairBits));
 }
 
-// Appends the code points of a text (an invalid byte stands for itself, above the Unicode range); tells
-// whether the text holds CR or LF.
-bool append_code_points(std::string_view text, std::vector<std::uint32_t>& points) {
-  bool line_break = false;
-  for (std::size_t pos = 0; pos < text.size();) {
+// The code points of a text (an invalid byte stands for itself, above the Unicode range) written from
+// `out` on, when `out` is given; returns how many, and tells whether the text holds CR or LF.
+std::size_t code_points(std::string_view text, std::uint32_t* out, bool& line_break) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++count) {
     std::size_t n = utf8_sequence_length(text, pos);
+    std::uint32_t cp = 0;
     if (n == 0) {
-      points.push_back(0x110000u + static_cast<unsigned char>(text[pos]));
-      ++pos;
-      continue;
+      cp = 0x110000u + static_cast<unsigned char>(text[pos]);
+      n = 1;
+    } else {
+      auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[pos + i]));
+      };
+      cp = n == 1   ? byte(0)
+           : n == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+           : n == 3 ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
+                    : ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+                          (byte(3) & 0x3F);
     }
-    auto byte = [&](std::size_t i) {
-      return static_cast<std::uint32_t>(static_cast<unsigned char>(text[pos + i]));
-    };
-    std::uint32_t cp = n == 1   ? byte(0)
-                       : n == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
-                       : n == 3 ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
-                                : ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
-                                      ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
     line_break |= cp == '\r' || cp == '\n';
-    points.push_back(cp);
+    if (out) out[count] = cp;
     pos += n;
   }
-  return line_break;
+  return count;
 }
 
 // One step of the substring hash; the hash of a span is never 0 (| 1), so 0 marks an empty slot.
@@ -63,27 +64,22 @@ std::uint64_t extend(std::uint64_t hash, std::uint32_t point) {
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   const std::size_t n = keywords.size();
-  // The keywords decoded side by side, a piece of rows each into points of its own, then put together.
-  const std::size_t pieces = (n + kRowsAPiece - 1) / kRowsAPiece;
-  std::vector<std::vector<std::uint32_t>> piece_points(pieces);
+  // The keywords decoded side by side in pieces of rows: counted first, so each is then written in its
+  // place in one array (whose pages come into being on the threads that fill them).
   start_.assign(n + 1, 0);
   indexed_.assign(n, 1);
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
-    std::vector<std::uint32_t>& points = piece_points[begin / kRowsAPiece];
     for (std::size_t i = begin; i < end; ++i) {
-      indexed_[i] = !append_code_points(keywords[i], points);  // one with a line break is found in the text
-      start_[i + 1] = points.size();                           // within the piece, for now
+      bool line_break = false;
+      start_[i + 1] = code_points(keywords[i], nullptr, line_break);
+      indexed_[i] = !line_break;  // a keyword with a line break is found in the text itself
     }
   });
-  std::vector<std::size_t> piece_start(pieces + 1, 0);
-  for (std::size_t p = 0; p < pieces; ++p) piece_start[p + 1] = piece_start[p] + piece_points[p].size();
-  points_.resize(piece_start[pieces]);
+  for (std::size_t i = 0; i < n; ++i) start_[i + 1] += start_[i];
+  points_ = std::make_unique_for_overwrite<std::uint32_t[]>(start_[n]);
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
-    const std::size_t p = begin / kRowsAPiece;
-    std::copy(piece_points[p].begin(), piece_points[p].end(),
-              points_.begin() + static_cast<std::ptrdiff_t>(piece_start[p]));
-    piece_points[p] = {};
-    for (std::size_t i = begin; i < end; ++i) start_[i + 1] += piece_start[p];
+    bool line_break = false;
+    for (std::size_t i = begin; i < end; ++i) code_points(keywords[i], points_.get() + start_[i], line_break);
   });
   all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
   std::size_t capacity = 16;

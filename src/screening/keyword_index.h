@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ class KeywordIndex {
   };
 
   std::size_t length_of(std::size_t row) const { return start_[row + 1] - start_[row]; }
-  const std::uint32_t* text_of(std::size_t row) const { return points_.data() + start_[row]; }
+  const std::uint32_t* text_of(std::size_t row) const { return points_.get() + start_[row]; }
   static std::uint64_t filter_bits(std::uint64_t mix);
   bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
   bool may_start(std::uint32_t first, std::uint32_t second) const;
@@ -74,10 +75,10 @@ class KeywordIndex {
   static void lower_container(Slot& slot, std::size_t row);
   void insert(std::size_t row, std::uint64_t hash);
 
-  std::vector<std::uint32_t> points_;   // every keyword's code points, one after another
-  std::vector<std::size_t> start_;      // where each keyword begins in points_, and the end
-  std::vector<std::uint32_t> slot_of_;  // the slot of each indexed row's keyword
-  std::vector<std::uint8_t> indexed_;   // bytes, not bits: written side by side
+  std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, one after another
+  std::vector<std::size_t> start_;           // where each keyword begins in points_, and the end
+  std::vector<std::uint32_t> slot_of_;       // the slot of each indexed row's keyword
+  std::vector<std::uint8_t> indexed_;        // bytes, not bits: written side by side
   bool all_indexed_ = true;
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
   int slot_shift_ = 0;
