@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,10 @@ void for_each_piece(std::size_t count, std::size_t piece, Work&& work, std::size
       work(p * piece, std::min(count, (p + 1) * piece));
   };
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads_for(pieces, max_threads); ++t) helpers.emplace_back(run);
+  try {
+    for (std::size_t t = 1; t < threads_for(pieces, max_threads); ++t) helpers.emplace_back(run);
+  } catch (const std::system_error&) {  // no more threads: the pieces left are worked through here
+  }
   run();
   for (std::thread& helper : helpers) helper.join();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <thread>
 
 #include "base/numbers.h"
@@ -128,29 +129,38 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   whole.utf8 = utf8;
   whole.skipped = skipped;
   whole.stopped = &stopped;
+  auto parse_part = [&, stretch = whole](std::size_t i) mutable {
+    stretch.file = &readers[i];
+    stretch.bytes = readers[i].bytes().substr(skipped);
+    stretch.start = starts[i];
+    stretch.later = starts.subspan(i + 1);
+    stretch.first_number = later.first_numbers[i];
+    parsed[i] = parse_orders(stretch, nullptr, &rows[i], true);
+  };
   std::vector<std::jthread> threads;
+  std::vector<std::size_t> unstarted;  // parts whose thread the system refused: parsed here afterwards
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    threads.emplace_back([&, i, stretch = whole]() mutable {
-      stretch.file = &readers[i];
-      stretch.bytes = readers[i].bytes().substr(skipped);
-      stretch.start = starts[i];
-      stretch.later = starts.subspan(i + 1);
-      stretch.first_number = later.first_numbers[i];
-      parsed[i] = parse_orders(stretch, nullptr, &rows[i], true);
-    });
+    try {
+      threads.emplace_back([parse_part, i]() mutable { parse_part(i); });
+    } catch (const std::system_error&) {
+      unstarted.push_back(i);
+    }
   }
 
   table.delete_all_rows();
   auto locked = table.lock();
   // Room for the orders the looks promise and a little more: never copied as the table grows, and what
-  // stays unused is never touched, so it costs no memory.
+  // stays unused is never touched, so it costs no memory. A file whose looks promise more than one order
+  // in 16 bytes does not get it.
   locked.reserve_rows(
-      static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())));
+      std::min(static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
+               bytes.size() / 16));
   OrderStretch first = whole;
   first.file = &file;
   first.later = starts;
   const ParsedOrders from_start = parse_orders(first, &locked, nullptr, false);
   threads.clear();  // joined
+  for (std::size_t i : unstarted) parse_part(i);
   OrderSummary summary = from_start.summary;
   // The stretches in the file's order, each from where the one before it ended.
   for (std::optional<std::size_t> next = from_start.ended_at; next;) {

@@ -1,5 +1,7 @@
 #include "tables/result_table.h"
 
+#include <new>
+
 namespace yanzhou {
 
 ResultTable::ResultTable(std::string name, std::vector<TableColumn> columns, bool has_check_boxes)
@@ -59,8 +61,11 @@ int ResultTable::Locked::append_row(std::span<const std::string_view> cells) {
 }
 
 void ResultTable::Locked::reserve_rows(std::size_t count) {
-  table_->rows_.reserve(count);
-  if (table_->positions_valid_) table_->positions_.reserve(count);
+  try {
+    table_->rows_.reserve(count);
+    if (table_->positions_valid_) table_->positions_.reserve(count);
+  } catch (const std::bad_alloc&) {  // only room made ahead: the rows still come as they are appended
+  }
 }
 
 void ResultTable::Locked::append_rows(std::vector<PackedCells>&& cells) {

@@ -56,7 +56,7 @@ class ResultTable {
     int append_row(std::string_view first_cell);
     int append_row(const std::vector<std::string>& cells);
     int append_row(std::span<const std::string_view> cells);
-    // Makes room for `count` rows in all, so appending them moves none.
+    // Makes room for `count` rows in all, so appending them moves none (nothing when the memory is refused).
     void reserve_rows(std::size_t count);
     // Appends rows made elsewhere, in their order (`cells` is left empty).
     void append_rows(std::vector<PackedCells>&& cells);
