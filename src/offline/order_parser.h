@@ -25,7 +25,6 @@ class StreamedFile;
 struct OrderStart {
   std::size_t at = 0;
   bool in_quotes = false;
-  friend bool operator==(const OrderStart&, const OrderStart&) = default;
 };
 
 struct OrderStretch {
@@ -36,8 +35,8 @@ struct OrderStretch {
   // of the parsing and given back behind it; none when `bytes` are all in memory.
   StreamedFile* file = nullptr;
   std::size_t skipped = 0;
-  std::optional<OrderStart>
-      start;  // none: the file's beginning, whose title before the first "=" is no order
+  // Where the stretch starts; none: at the file's beginning, whose title before the first "=" is no order.
+  std::optional<OrderStart> start;
   std::span<const OrderStart> later;               // the later stretches' starts, in order
   std::size_t first_number = 1;                    // the 编号 of the stretch's first order
   const std::function<bool()>* stopped = nullptr;  // asked before each order
