@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "jobs/controls/integration_page.h"
 #include "jobs/controls/shell.h"
@@ -51,6 +55,36 @@ TEST(WorkbookReader, ReadsBiffHtmlAndTextWorkbooks) {
   EXPECT_EQ(read_first_sheet(kReports + "/missing.xls").fault().kind, SheetFailure::cannot_read);
   EXPECT_EQ(number_text(0.1 + 0.2), "0.3");
   EXPECT_EQ(number_text(-3), "-3");
+}
+
+// A number cell's text is printf's: "%.0f" for a whole number below 1e15, else "%.15g" (random bit
+// patterns, whole numbers around 1e15, hundredths, signed zeros, extremes).
+TEST(WorkbookReader, NumberTextsAreThoseOfPrintf) {
+  auto printf_text = [](double value) {
+    char text[400];
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) {
+      std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+      std::snprintf(text, sizeof text, "%.15g", value);
+    }
+    return std::string(text);
+  };
+  std::mt19937_64 random(15);
+  std::vector<double> values = {
+      0.0, -0.0,    1e15, -1e15, 1e15 - 1, 999999999999999.5, 5e-324, 1.7976931348623157e308,
+      0.1, 123.456, -59.9};
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+    values.push_back(
+        static_cast<double>(static_cast<std::int64_t>(random() % 4000000000000000) - 2000000000000000));
+    values.push_back(static_cast<double>(random() % 10000000) / 100);
+  }
+  for (double value : values) {
+    if (std::isfinite(value)) ASSERT_EQ(number_text(value), printf_text(value)) << value;
+  }
 }
 
 // Workbooks made to cost the reader: a small BIFF file whose 100,000 cells share one 8,300-character
