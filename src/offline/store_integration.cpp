@@ -1,6 +1,7 @@
 #include "offline/store_integration.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <unordered_map>
 
@@ -95,11 +96,14 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       totals.buyers += read_number(buyers);
       totals.items += read_number(items);
       totals.amount += read_number(amount);
-      locked.set_cell_text(row, columns::integration::kVisitors, format_real(totals.visitors));
-      locked.set_cell_text(row, columns::integration::kBuyers, format_real(totals.buyers));
-      locked.set_cell_text(row, columns::integration::kItems, format_real(totals.items));
-      locked.set_cell_text(row, columns::integration::kAmount, format_real(totals.amount));
-      locked.set_cell_text(row, columns::integration::kConversion, rate_text(totals.buyers, totals.visitors));
+      namespace c = columns::integration;
+      static_assert(c::kBuyers == c::kVisitors + 1 && c::kItems == c::kVisitors + 2 &&
+                    c::kAmount == c::kVisitors + 3 && c::kConversion == c::kVisitors + 4);
+      const std::array<std::string, 5> sums = {format_real(totals.visitors), format_real(totals.buyers),
+                                               format_real(totals.items), format_real(totals.amount),
+                                               rate_text(totals.buyers, totals.visitors)};
+      const std::array<std::string_view, 5> texts = {sums[0], sums[1], sums[2], sums[3], sums[4]};
+      locked.set_cell_texts(row, c::kVisitors, texts);
     }
   }
   result.reader_starts = pipeline.reader_starts();

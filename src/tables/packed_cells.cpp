@@ -127,6 +127,31 @@ void PackedCells::set(std::size_t column, std::string_view text) {
   assign(row);
 }
 
+void PackedCells::set_from(std::size_t first, std::span<const std::string_view> texts) {
+  if (texts.empty()) return;
+  if (first > 0 && size() < first) set(first - 1, {});  // rare: a row shorter than `first` cells
+  const std::string_view old = view();
+  const Span at = locate(first);
+  const std::size_t kept =
+      at.start == std::string::npos ? old.size() : at.start;  // the cells before, as they are
+  const Span after = locate(first + texts.size());
+  const std::string_view tail =
+      after.start == std::string::npos ? std::string_view() : old.substr(after.start);
+  std::size_t total = kept + tail.size();
+  for (std::string_view text : texts) total += length_size(text.size()) + text.size();
+  auto data = std::make_unique_for_overwrite<char[]>(total);
+  std::memcpy(data.get(), old.data(), kept);
+  char* out = data.get() + kept;
+  for (std::string_view text : texts) {  // copied before the old buffer goes: a text may lie in it
+    out = put_length(out, text.size());
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  }
+  if (!tail.empty()) std::memcpy(out, tail.data(), tail.size());
+  data_ = std::move(data);
+  size_ = total;
+}
+
 std::size_t PackedCells::size() const {
   const std::string_view data = view();
   std::size_t count = 0;

@@ -24,6 +24,8 @@ class PackedCells {
   // The cell at `column`; empty beyond the cells written so far.
   std::string_view get(std::size_t column) const;
   void set(std::size_t column, std::string_view text);
+  // Sets the cells from `first` on to `texts` (the cells behind them stay), the row made once.
+  void set_from(std::size_t first, std::span<const std::string_view> texts);
   std::size_t size() const;  // cells present (trailing unwritten ones do not count)
   // Where the cells' bytes lie, to fetch them ahead of a pass over many rows.
   const void* bytes() const { return data_.get(); }

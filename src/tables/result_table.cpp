@@ -96,6 +96,13 @@ void ResultTable::Locked::set_cell_text(int row, int column, std::string_view te
   changes_ |= kCellsChanged;
 }
 
+void ResultTable::Locked::set_cell_texts(int row, int first_column, std::span<const std::string_view> texts) {
+  if (!valid(row) || first_column < 0 || first_column >= column_count()) return;
+  texts = texts.first(std::min(texts.size(), static_cast<std::size_t>(column_count() - first_column)));
+  table_->rows_[static_cast<std::size_t>(row)].cells.set_from(static_cast<std::size_t>(first_column), texts);
+  changes_ |= kCellsChanged;
+}
+
 int ResultTable::Locked::check_state(int row) const {
   return valid(row) ? table_->rows_[static_cast<std::size_t>(row)].check : 0;
 }

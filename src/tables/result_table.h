@@ -62,6 +62,8 @@ class ResultTable {
     void append_rows(std::vector<PackedCells>&& cells);
     std::string_view cell_text(int row, int column) const;
     void set_cell_text(int row, int column, std::string_view text);
+    // The cells from `first_column` on (as many as `texts`, within the columns), the row made once.
+    void set_cell_texts(int row, int first_column, std::span<const std::string_view> texts);
     int check_state(int row) const;
     void set_check_state(int row, int state);
     std::int32_t row_value(int row) const;

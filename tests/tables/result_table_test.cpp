@@ -160,6 +160,24 @@ TEST(PackedCells, SetKeepsTheOtherCells) {
   expected.resize(7);
   expected[6] = "z";
   check();
+  // Several cells at once: in the middle (the cells behind kept), at the end, past a short row's end, and
+  // from the row's own cells.
+  const struct {
+    std::size_t first;
+    std::vector<std::string> texts;
+  } runs[] = {{1, {std::string(200, 'M'), "中"}}, {5, {"e", "ff", "g"}}, {9, {"", "j"}}, {0, {}}};
+  for (const auto& run : runs) {
+    const std::vector<std::string_view> views(run.texts.begin(), run.texts.end());
+    cells.set_from(run.first, views);
+    if (expected.size() < run.first + run.texts.size()) expected.resize(run.first + run.texts.size());
+    std::copy(run.texts.begin(), run.texts.end(), expected.begin() + static_cast<std::ptrdiff_t>(run.first));
+    check();
+  }
+  const std::vector<std::string_view> own = {cells.get(3), cells.get(1)};
+  cells.set_from(2, own);
+  expected[2] = expected[3];
+  expected[3] = expected[1];
+  check();
 }
 
 }  // namespace
