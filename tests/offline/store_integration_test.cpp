@@ -83,7 +83,8 @@ TEST(WorkbookReader, NumberTextsAreThoseOfPrintf) {
     values.push_back(static_cast<double>(random() % 10000000) / 100);
   }
   for (double value : values) {
-    if (std::isfinite(value)) ASSERT_EQ(number_text(value), printf_text(value)) << value;
+    if (!std::isfinite(value)) continue;
+    ASSERT_EQ(number_text(value), printf_text(value)) << value;
   }
 }
 
