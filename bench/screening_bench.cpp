@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "screening/derived_words.h"
 #include "screening/market_screening.h"
@@ -98,6 +99,49 @@ void BM_Dedupe(benchmark::State& state) {
   state.counters["removed"] = static_cast<double>(removed);
 }
 BENCHMARK(BM_Dedupe)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A list shaped as a long run leaves it: of every ten words three repeat an earlier word and two are a piece
+// of one (a run of its characters), the rest the platform's words as above.
+std::vector<std::string> seller_shaped_words(std::size_t count) {
+  std::vector<std::string> fresh = derived_words(count);
+  std::vector<std::string> words;
+  words.reserve(count);
+  std::mt19937 random(9);
+  for (std::size_t i = 0; words.size() < count; ++i) {
+    const unsigned kind = words.empty() ? 9 : random() % 10;
+    if (kind < 3) {
+      words.push_back(words[random() % words.size()]);
+    } else if (kind < 5) {
+      const std::string whole = words[random() % words.size()];
+      std::vector<std::size_t> starts;  // where its characters begin, and its end
+      for (std::size_t b = 0; b < whole.size(); ++b)
+        if ((static_cast<unsigned char>(whole[b]) & 0xC0) != 0x80) starts.push_back(b);
+      starts.push_back(whole.size());
+      const std::size_t from = random() % (starts.size() - 1);
+      const std::size_t to = from + 1 + random() % (starts.size() - 1 - from);
+      words.push_back(whole.substr(starts[from], starts[to] - starts[from]));
+    } else {
+      words.push_back(fresh[i % fresh.size()]);
+    }
+  }
+  return words;
+}
+
+void BM_DedupeSellerShaped(benchmark::State& state) {
+  std::vector<std::string> words = seller_shaped_words(static_cast<std::size_t>(state.range(0)));
+  std::size_t removed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = derived_table(words);
+    state.ResumeTiming();
+    removed = static_cast<std::size_t>(yanzhou::dedupe_derived_words(*table).removed);
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.counters["removed"] = static_cast<double>(removed);
+}
+BENCHMARK(BM_DedupeSellerShaped)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_DedupeLiteral(benchmark::State& state) {
   std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/parallel_pieces.h"
 #include "base/text.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
@@ -67,10 +68,11 @@ std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywor
 DedupeResult dedupe_derived_words(ResultTable& table) {
   auto locked = table.lock();
   // The keywords where they stand: the table stays locked and unchanged until the removals are known.
-  std::vector<std::string_view> keywords;
-  keywords.reserve(locked.rows().size());
-  for (const ResultTable::Row& row : locked.rows())
-    keywords.push_back(row.cells.get(columns::derived::kKeyword));
+  const std::vector<ResultTable::Row>& rows = locked.rows();
+  std::vector<std::string_view> keywords(rows.size());
+  for_each_piece(rows.size(), 16384, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) keywords[i] = rows[i].cells.get(columns::derived::kKeyword);
+  });
   std::vector<bool> removed = dedupe_removals(keywords);
   DedupeResult result;
   result.removed = static_cast<int>(

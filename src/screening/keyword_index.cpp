@@ -156,8 +156,15 @@ void KeywordIndex::mark_all_rows() {
     ClaimQueue claims(*this);
     for (std::size_t row = begin; row < end; ++row) {
       if (row + kAhead < end) __builtin_prefetch(&slots_[slot_of_[row + kAhead]]);
-      // A repeat holds what its first row holds, and that row is earlier: it lowers nothing.
-      if (!indexed_[row] || slots_[slot_of_[row]].row == row) mark_row(row, claims);
+      // A row whose keyword is part of an earlier row's (a repeat, or one already found in a row walked
+      // before) holds nothing that row does not: every container it would offer is already beaten.
+      if (indexed_[row]) {
+        Slot& own = slots_[slot_of_[row]];
+        if (own.row != row ||
+            std::atomic_ref<std::uint32_t>(own.first_container).load(std::memory_order_relaxed) < row)
+          continue;
+      }
+      mark_row(row, claims);
     }
     claims.drain();
   });
