@@ -60,6 +60,18 @@ std::uint64_t extend(std::uint64_t hash, std::uint32_t point) {
   return hash * kHashBase + point + 1;
 }
 
+// A short keyword's code points as one number (each plus one, 21 bits apiece: code points and the bytes
+// standing for themselves lie below 0x110100), so every short text has its own and none is 0.
+std::uint64_t short_key_step(std::uint64_t key, std::uint32_t point, std::size_t size) {
+  return key | (std::uint64_t{point} + 1) << (21 * (size - 1));
+}
+
+std::uint64_t short_key(const std::uint32_t* text, std::size_t length) {
+  std::uint64_t key = 0;
+  for (std::size_t k = 0; k < length; ++k) key = short_key_step(key, text[k], k + 1);
+  return key;
+}
+
 }  // namespace
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
@@ -82,10 +94,16 @@ KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
     for (std::size_t i = begin; i < end; ++i) code_points(keywords[i], points_.get() + start_[i], line_break);
   });
   all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
+  std::size_t shorts = 0;
+  for (std::size_t i = 0; i < n; ++i) shorts += is_short(i);
   std::size_t capacity = 16;
-  while (capacity < 2 * n) capacity *= 2;
+  while (capacity < 2 * (n - shorts)) capacity *= 2;
   slots_.resize(capacity);
   slot_shift_ = 64 - std::countr_zero(capacity);
+  std::size_t short_capacity = 16;
+  while (short_capacity < 2 * shorts) short_capacity *= 2;
+  short_slots_.resize(short_capacity);
+  short_shift_ = 64 - std::countr_zero(short_capacity);
   // Three bits in one word per keyword, about 8 bits per keyword in all: a million keywords take 1 MiB,
   // which stays in the core's own cache while every substring of every row is looked up in it.
   const std::size_t words = std::max<std::size_t>(capacity / 16, 64);
@@ -93,18 +111,33 @@ KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   filter_shift_ = 64 - std::countr_zero(words);
   starting_pairs_.assign((std::size_t{1} << kPairBits) / 64, 0);
   slot_of_.assign(n, 0);
+  // A long keyword's hash, a short one's key.
   std::vector<std::uint64_t> hashes(n);
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
+      if (is_short(i)) {
+        hashes[i] = short_key(text_of(i), length_of(i));
+        continue;
+      }
       std::uint64_t hash = 0;
       for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
       hashes[i] = hash | 1;
     }
   });
   // The slots of keywords a little further on are fetched while one is inserted.
+  auto home = [&](std::size_t i) {
+    return is_short(i) ? &short_slots_[mixed(hashes[i]) >> short_shift_]
+                       : &slots_[mixed(hashes[i]) >> slot_shift_];
+  };
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(&slots_[mixed(hashes[i + kAhead]) >> slot_shift_]);
-    if (indexed_[i]) insert(i, hashes[i]);
+    if (i + kAhead < n) __builtin_prefetch(home(i + kAhead));
+    if (!indexed_[i]) continue;
+    if (is_short(i)) {
+      insert_short(i, hashes[i]);
+    } else {
+      insert(i, hashes[i]);
+    }
+    note_shape(i);
   }
 }
 
@@ -142,6 +175,19 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   slots_[at] = Slot{hash, static_cast<std::uint32_t>(row)};
   slot_of_[row] = static_cast<std::uint32_t>(at);
   filter_[mix >> filter_shift_] |= filter_bits(mix);
+}
+
+void KeywordIndex::insert_short(std::size_t row, std::uint64_t key) {
+  const std::size_t mask = short_slots_.size() - 1;
+  std::size_t at = mixed(key) >> short_shift_;
+  while (short_slots_[at].hash != 0 && short_slots_[at].hash != key) at = (at + 1) & mask;
+  if (short_slots_[at].hash == 0) short_slots_[at] = Slot{key, static_cast<std::uint32_t>(row)};
+  slot_of_[row] = static_cast<std::uint32_t>(at);  // a repeat: the first row holds it
+}
+
+void KeywordIndex::note_shape(std::size_t row) {
+  const std::uint32_t* text = text_of(row);
+  const std::size_t length = length_of(row);
   if (length >= 2) {
     const std::size_t bit = pair_bit(text[0], text[1]);
     starting_pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -155,11 +201,11 @@ void KeywordIndex::mark_all_rows() {
   for_each_piece(rows, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
     ClaimQueue claims(*this);
     for (std::size_t row = begin; row < end; ++row) {
-      if (row + kAhead < end) __builtin_prefetch(&slots_[slot_of_[row + kAhead]]);
+      if (row + kAhead < end) __builtin_prefetch(&own_slot(row + kAhead));
       // A row whose keyword is part of an earlier row's (a repeat, or one already found in a row walked
       // before) holds nothing that row does not: every container it would offer is already beaten.
       if (indexed_[row]) {
-        Slot& own = slots_[slot_of_[row]];
+        Slot& own = own_slot(row);
         if (own.row != row ||
             std::atomic_ref<std::uint32_t>(own.first_container).load(std::memory_order_relaxed) < row)
           continue;
@@ -204,15 +250,17 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::size_t length = length_of(row);
   const std::size_t longest = std::min(length, length_used_.empty() ? 0 : length_used_.size() - 1);
   for (std::size_t from = 0; from < length; ++from) {
-    std::uint64_t hash = 0;
+    std::uint64_t hash = 0, key = 0;
     for (std::size_t size = 1; size <= longest && from + size <= length; ++size) {
       // No keyword starts with these two characters: none is longer than one here.
       if (size == 2 && !may_start(text[from], text[from + 1])) break;
       hash = extend(hash, text[from + size - 1]);
+      if (size <= kShortest) key = short_key_step(key, text[from + size - 1], size);
       if (!length_used_[size]) continue;
       if (size == length) {
-        if (indexed_[row])
-          lower_container(slots_[slot_of_[row]], row);  // the row's own keyword: its slot is known
+        if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
+      } else if (size <= kShortest) {
+        claim_short(key, row);
       } else if (may_hold(hash | 1)) {
         claims.push(hash | 1, text + from, size, row);
       }
@@ -236,10 +284,23 @@ void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::siz
   }
 }
 
+void KeywordIndex::claim_short(std::uint64_t key, std::size_t row) {
+  // Short keywords are few and their table small: read at once. The key is the text itself.
+  const std::size_t mask = short_slots_.size() - 1;
+  for (std::size_t at = mixed(key) >> short_shift_;; at = (at + 1) & mask) {
+    Slot& slot = short_slots_[at];
+    if (slot.hash == 0) return;
+    if (slot.hash == key) {
+      lower_container(slot, row);
+      return;
+    }
+  }
+}
+
 bool KeywordIndex::contained_earlier(std::size_t row) const {
   // Rows are asked in order: the slot of a row a little further on is fetched while this one is answered.
-  if (row + kAhead < slot_of_.size()) __builtin_prefetch(&slots_[slot_of_[row + kAhead]]);
-  return slots_[slot_of_[row]].first_container < row;
+  if (row + kAhead < slot_of_.size()) __builtin_prefetch(&own_slot(row + kAhead));
+  return own_slot(row).first_container < row;
 }
 
 }  // namespace yanzhou

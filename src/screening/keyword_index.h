@@ -10,10 +10,11 @@
 // row. Keywords holding CR or LF are left to the literal text (they are rare).
 //
 // Substrings are looked up by a polynomial hash over code points (so a match is always on character
-// starts). Two small filters turn most of them away before the table is read: the set of every keyword's
-// first two characters (a start not in it ends the walk from there) and a three-bits-in-one-word filter of
-// the keywords. A hash hit is confirmed by comparing the code points, so a collision costs time, never a
-// wrong answer.
+// starts); keywords of up to three code points, the most often found, by their code points themselves in
+// a small table of their own. Two small filters turn most of them away before the table is read: the set of
+// every keyword's first two characters (a start not in it ends the walk from there) and a
+// three-bits-in-one-word filter of the keywords. A hash hit is confirmed by comparing the code points, so a
+// collision costs time, never a wrong answer.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,16 @@ class KeywordIndex {
   };
 
   std::size_t length_of(std::size_t row) const { return start_[row + 1] - start_[row]; }
+  // Keywords of one to kShortest code points are kept apart, by their text rather than a hash.
+  static constexpr std::size_t kShortest = 3;
+  bool is_short(std::size_t row) const { return length_of(row) >= 1 && length_of(row) <= kShortest; }
+  // The slot of an indexed row's keyword.
+  Slot& own_slot(std::size_t row) {
+    return is_short(row) ? short_slots_[slot_of_[row]] : slots_[slot_of_[row]];
+  }
+  const Slot& own_slot(std::size_t row) const {
+    return is_short(row) ? short_slots_[slot_of_[row]] : slots_[slot_of_[row]];
+  }
   const std::uint32_t* text_of(std::size_t row) const { return points_.get() + start_[row]; }
   static std::uint64_t filter_bits(std::uint64_t mix);
   bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
@@ -74,6 +85,9 @@ class KeywordIndex {
   void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
   static void lower_container(Slot& slot, std::size_t row);
   void insert(std::size_t row, std::uint64_t hash);
+  void insert_short(std::size_t row, std::uint64_t key);
+  void note_shape(std::size_t row);  // its first two characters and its length, for the walks
+  void claim_short(std::uint64_t key, std::size_t row);
 
   std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, one after another
   std::vector<std::size_t> start_;           // where each keyword begins in points_, and the end
@@ -82,6 +96,8 @@ class KeywordIndex {
   bool all_indexed_ = true;
   std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
   int slot_shift_ = 0;
+  std::vector<Slot> short_slots_;  // the same for short keywords, their key in place of the hash
+  int short_shift_ = 0;
   std::vector<std::uint64_t> filter_;  // a power of two words
   int filter_shift_ = 0;
   std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
