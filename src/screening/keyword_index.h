@@ -10,11 +10,11 @@
 // row. Keywords holding CR or LF are left to the literal text (they are rare).
 //
 // Substrings are looked up by a polynomial hash over code points (so a match is always on character
-// starts); keywords of up to three code points, the most often found, by their code points themselves in
-// a small table of their own. Two small filters turn most of them away before the table is read: the set of
-// every keyword's first two characters (a start not in it ends the walk from there) and a
-// three-bits-in-one-word filter of the keywords. A hash hit is confirmed by comparing the code points, so a
-// collision costs time, never a wrong answer.
+// starts); keywords of up to three code points, the ones most often found, by the code points themselves
+// in a small table of their own. Two small filters turn most substrings away before a table is read: the
+// set of every keyword's first two characters (a start not in it ends the walk from there) and, for the
+// longer keywords, a three-bits-in-one-word filter. A hash hit is confirmed by comparing the code points,
+// so a collision costs time, never a wrong answer.
 
 #include <array>
 #include <cstdint>
