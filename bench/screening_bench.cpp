@@ -84,8 +84,8 @@ void BM_MarketScreening(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketScreening)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_Dedupe(benchmark::State& state) {
-  std::vector<std::string> words = derived_words(static_cast<std::size_t>(state.range(0)));
+// 去重 of a table of `words`, made anew (untimed) for each round.
+void dedupe_rounds(benchmark::State& state, const std::vector<std::string>& words) {
   std::size_t removed = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -97,6 +97,10 @@ void BM_Dedupe(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["removed"] = static_cast<double>(removed);
+}
+
+void BM_Dedupe(benchmark::State& state) {
+  dedupe_rounds(state, derived_words(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_Dedupe)->Arg(20000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -128,18 +132,7 @@ std::vector<std::string> seller_shaped_words(std::size_t count) {
 }
 
 void BM_DedupeSellerShaped(benchmark::State& state) {
-  std::vector<std::string> words = seller_shaped_words(static_cast<std::size_t>(state.range(0)));
-  std::size_t removed = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto table = derived_table(words);
-    state.ResumeTiming();
-    removed = static_cast<std::size_t>(yanzhou::dedupe_derived_words(*table).removed);
-    state.PauseTiming();
-    table.reset();
-    state.ResumeTiming();
-  }
-  state.counters["removed"] = static_cast<double>(removed);
+  dedupe_rounds(state, seller_shaped_words(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_DedupeSellerShaped)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
