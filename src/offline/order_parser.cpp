@@ -98,6 +98,11 @@ constexpr std::size_t kReleaseEvery = 4 << 20;
 
 }  // namespace
 
+std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer) {
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
 ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* table,
                           std::vector<PackedCells>* rows, bool keep_amounts) {
   const std::string_view bytes = stretch.bytes;
@@ -150,12 +155,9 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
       }
     }
     namespace c = columns::orders;
-    std::array<char, 24> number{};
-    const auto number_end =
-        std::to_chars(number.data(), number.data() + number.size(), stretch.first_number + summary.orders)
-            .ptr;
+    std::array<char, 24> number;
     std::array<std::string_view, c::kCount> row{};
-    row[c::kNumber] = std::string_view(number.data(), static_cast<std::size_t>(number_end - number.data()));
+    row[c::kNumber] = order_number_text(stretch.first_number + summary.orders, number);
     row[c::kBuyer] = decode(fields[1], buyer_text);
     row[c::kOrderNumber] = decode(fields[0], number_text);
     row[c::kPaid] = amount;

@@ -5,6 +5,7 @@
 // taken as an order start in a guessed state, and the stretch before it ends there only when it reaches
 // that "=" in exactly that state, so the orders are those of one pass from the beginning.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ struct ParsedOrders {
   std::vector<double> paid;
   std::optional<std::size_t> ended_at;  // the index in `later` of the start the stretch ended at
 };
+
+// The 编号 text of an order, made in `buffer`.
+std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer);
 
 // Parses a stretch, its orders appended to `table` or else to `rows`.
 ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* table,

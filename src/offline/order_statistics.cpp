@@ -1,7 +1,6 @@
 #include "offline/order_statistics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 #include <thread>
 
@@ -65,13 +64,9 @@ LaterStarts later_starts(const StreamedFile& file, std::size_t skipped, std::siz
 void append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::size_t guessed_first,
                     ResultTable::Locked& table, OrderSummary& summary) {
   if (guessed_first != summary.orders + 1) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::array<char, 24> number{};
-      const auto end =
-          std::to_chars(number.data(), number.data() + number.size(), summary.orders + i + 1).ptr;
-      rows[i].set(columns::orders::kNumber,
-                  std::string_view(number.data(), static_cast<std::size_t>(end - number.data())));
-    }
+    std::array<char, 24> number;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rows[i].set(columns::orders::kNumber, order_number_text(summary.orders + i + 1, number));
   }
   table.append_rows(std::move(rows));
   summary.orders += stretch.summary.orders;

@@ -5,14 +5,6 @@
 namespace yanzhou {
 namespace {
 
-void append_length(std::string& out, std::size_t length) {
-  while (length >= 0x80) {
-    out.push_back(static_cast<char>((length & 0x7F) | 0x80));
-    length >>= 7;
-  }
-  out.push_back(static_cast<char>(length));
-}
-
 std::size_t read_length(std::string_view data, std::size_t& pos) {
   std::size_t length = 0;
   for (int shift = 0; pos < data.size(); shift += 7) {
@@ -36,6 +28,11 @@ char* put_length(char* out, std::size_t length) {
   }
   *out++ = static_cast<char>(length);
   return out;
+}
+
+void append_length(std::string& out, std::size_t length) {
+  char bytes[10];  // seven bits a byte: room for any size
+  out.append(bytes, put_length(bytes, length));
 }
 
 }  // namespace
