@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -14,9 +16,13 @@ namespace {
 
 constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
 constexpr std::uint64_t kMixer = 0x9E3779B97F4A7C15ULL;
-constexpr int kPairBits = 16;              // the first-two-characters set: 8 KiB, in the nearest cache
+constexpr int kPairBits = 16;  // the first-two-characters set: 8 KiB, in the nearest cache
+constexpr std::size_t kPairWords = (std::size_t{1} << kPairBits) / 64;
 constexpr std::size_t kAhead = 16;         // rows ahead whose slot is fetched while one is handled
 constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
+constexpr int kPartBits = 3;
+constexpr std::size_t kParts = std::size_t{1}
+                               << kPartBits;  // of the long keywords' table, filled side by side
 
 // The polynomial hash's low bits depend only on low bits of its input; the product's upper bits spread
 // every bit, and the filter and the slots take their places from those.
@@ -29,7 +35,7 @@ std::size_t pair_bit(std::uint32_t first, std::uint32_t second) {
 }
 
 // The code points of a text (an invalid byte stands for itself, above the Unicode range) written from
-// `out` on, when `out` is given; returns how many, and tells whether the text holds CR or LF.
+// `out` on; returns how many, and tells whether the text holds CR or LF.
 std::size_t code_points(std::string_view text, std::uint32_t* out, bool& line_break) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
@@ -49,7 +55,7 @@ std::size_t code_points(std::string_view text, std::uint32_t* out, bool& line_br
                           (byte(3) & 0x3F);
     }
     line_break |= cp == '\r' || cp == '\n';
-    if (out) out[count] = cp;
+    out[count] = cp;
     pos += n;
   }
   return count;
@@ -75,70 +81,118 @@ std::uint64_t short_key(const std::uint32_t* text, std::size_t length) {
 }  // namespace
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
+  const std::vector<std::uint64_t> hashes = decode(keywords);
+  starting_pairs_.assign(kPairWords, 0);
+  insert_long_keywords(hashes);
+  insert_short_keywords(hashes);
+}
+
+std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view> keywords) {
   const std::size_t n = keywords.size();
-  // The keywords decoded side by side in pieces of rows: counted first, so each is then written in its
-  // place in one array (whose pages come into being on the threads that fill them).
-  start_.assign(n + 1, 0);
-  indexed_.assign(n, 1);
+  // The keywords decoded side by side in pieces of rows, in one pass: each piece writes into its own
+  // stretch of one array, as long as its keywords' bytes (no text has more code points than bytes). What
+  // a piece leaves unused at its stretch's end is never touched, so it takes no memory.
+  std::vector<std::size_t> piece_start((n + kRowsAPiece - 1) / kRowsAPiece + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) piece_start[i / kRowsAPiece + 1] += keywords[i].size();
+  for (std::size_t p = 1; p < piece_start.size(); ++p) piece_start[p] += piece_start[p - 1];
+  points_ = std::make_unique_for_overwrite<std::uint32_t[]>(piece_start.back());
+  start_.resize(n);
+  length_.resize(n);
+  indexed_.resize(n);
+  slot_of_.assign(n, 0);
+  std::vector<std::uint64_t> hashes(n);  // a long keyword's hash, a short one's key
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    std::size_t at = piece_start[begin / kRowsAPiece];
     for (std::size_t i = begin; i < end; ++i) {
       bool line_break = false;
-      start_[i + 1] = code_points(keywords[i], nullptr, line_break);
+      start_[i] = at;
+      length_[i] = static_cast<std::uint32_t>(code_points(keywords[i], points_.get() + at, line_break));
       indexed_[i] = !line_break;  // a keyword with a line break is found in the text itself
+      at += length_[i];
+      if (is_short(i)) {
+        hashes[i] = short_key(text_of(i), length_of(i));
+      } else {
+        std::uint64_t hash = 0;
+        for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
+        hashes[i] = hash | 1;
+      }
     }
   });
-  for (std::size_t i = 0; i < n; ++i) start_[i + 1] += start_[i];
-  points_ = std::make_unique_for_overwrite<std::uint32_t[]>(start_[n]);
-  for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
-    bool line_break = false;
-    for (std::size_t i = begin; i < end; ++i) code_points(keywords[i], points_.get() + start_[i], line_break);
-  });
   all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
-  std::size_t shorts = 0;
-  for (std::size_t i = 0; i < n; ++i) shorts += is_short(i);
+  return hashes;
+}
+
+void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
+  // The table is cut into parts by the top bits of a keyword's place, and the parts filled side by side,
+  // each by one thread walking the rows in order (so the first row of a keyword is the one kept), its
+  // probes wrapping within its part. The filter's words are cut along the same bits. A list whose
+  // keywords crowd into one part (it takes a crafted one) is inserted in one part, on one thread.
+  auto part_of = [&](std::size_t i) { return mixed(hashes[i]) >> (64 - kPartBits); };
+  std::array<std::size_t, kParts> counts{};
+  for (std::size_t i = 0; i < hashes.size(); ++i)
+    if (indexed_[i] && !is_short(i)) ++counts[part_of(i)];
+  std::size_t total = 0;
+  for (std::size_t count : counts) total += count;
   std::size_t capacity = 16;
-  while (capacity < 2 * (n - shorts)) capacity *= 2;
-  slots_.resize(capacity);
+  while (capacity < 2 * total) capacity *= 2;
+  const bool balanced = *std::max_element(counts.begin(), counts.end()) * 8 <= capacity / kParts * 5;
+  const std::size_t parts = balanced ? kParts : 1;
+  // Each part's slots are made empty by the thread that fills the part.
+  slots_.reset(static_cast<Slot*>(::operator new(capacity * sizeof(Slot))));
   slot_shift_ = 64 - std::countr_zero(capacity);
-  std::size_t short_capacity = 16;
-  while (short_capacity < 2 * shorts) short_capacity *= 2;
-  short_slots_.resize(short_capacity);
-  short_shift_ = 64 - std::countr_zero(short_capacity);
+  part_mask_ = capacity / parts - 1;
   // Three bits in one word per keyword, about 8 bits per keyword in all: a million keywords take 1 MiB,
   // which stays in the core's own cache while every substring of every row is looked up in it.
   const std::size_t words = std::max<std::size_t>(capacity / 16, 64);
   filter_.assign(words, 0);
   filter_shift_ = 64 - std::countr_zero(words);
-  starting_pairs_.assign((std::size_t{1} << kPairBits) / 64, 0);
-  slot_of_.assign(n, 0);
-  // A long keyword's hash, a short one's key.
-  std::vector<std::uint64_t> hashes(n);
-  for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (is_short(i)) {
-        hashes[i] = short_key(text_of(i), length_of(i));
-        continue;
-      }
-      std::uint64_t hash = 0;
-      for (std::size_t k = 0; k < length_of(i); ++k) hash = extend(hash, text_of(i)[k]);
-      hashes[i] = hash | 1;
+  // The long rows by part, each part's in row order.
+  std::array<std::size_t, kParts + 1> part_start{};
+  for (std::size_t p = 0; p < parts; ++p)
+    part_start[p + 1] = part_start[p] + (parts == 1 ? total : counts[p]);
+  std::vector<std::uint32_t> rows_by_part(total);
+  {
+    std::array<std::size_t, kParts> fill{};
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      if (!indexed_[i] || is_short(i)) continue;
+      const std::size_t p = parts == 1 ? 0 : part_of(i);
+      rows_by_part[part_start[p] + fill[p]++] = static_cast<std::uint32_t>(i);
     }
-  });
-  // The slots of keywords a little further on are fetched while one is inserted.
-  auto home = [&](std::size_t i) {
-    return is_short(i) ? &short_slots_[mixed(hashes[i]) >> short_shift_]
-                       : &slots_[mixed(hashes[i]) >> slot_shift_];
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(home(i + kAhead));
-    if (!indexed_[i]) continue;
-    if (is_short(i)) {
-      insert_short(i, hashes[i]);
-    } else {
-      insert(i, hashes[i]);
-    }
-    note_shape(i);
   }
+  std::mutex shapes_lock;
+  for_each_piece(parts, 1, [&](std::size_t part, std::size_t) {
+    std::uninitialized_fill_n(slots_.get() + part * (part_mask_ + 1), part_mask_ + 1, Slot{});
+    std::vector<std::uint64_t> pairs(kPairWords, 0);
+    std::vector<bool> lengths;
+    for (std::size_t k = part_start[part]; k < part_start[part + 1]; ++k) {
+      // The slot of a row a little further on is fetched while this one is inserted.
+      if (k + kAhead < part_start[part + 1])
+        __builtin_prefetch(&slots_[mixed(hashes[rows_by_part[k + kAhead]]) >> slot_shift_]);
+      insert(rows_by_part[k], hashes[rows_by_part[k]]);
+      note_shape(rows_by_part[k], pairs, lengths);
+    }
+    std::lock_guard lock(shapes_lock);
+    for (std::size_t w = 0; w < kPairWords; ++w) starting_pairs_[w] |= pairs[w];
+    if (length_used_.size() < lengths.size()) length_used_.resize(lengths.size(), false);
+    for (std::size_t length = 0; length < lengths.size(); ++length)
+      if (lengths[length]) length_used_[length] = true;
+  });
+}
+
+void KeywordIndex::insert_short_keywords(std::span<const std::uint64_t> hashes) {
+  // Short keywords repeat a lot (a list of a million may hold a few thousand distinct ones): their table
+  // grows with the distinct keys, so the walks find it in the nearest caches.
+  resize_short_slots(16);
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (!indexed_[i] || !is_short(i)) continue;
+    insert_short(i, hashes[i]);
+    note_shape(i, starting_pairs_, length_used_);
+  }
+  // The table has its final size only now.
+  for_each_piece(hashes.size(), kRowsAPiece, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      if (indexed_[i] && is_short(i)) slot_of_[i] = static_cast<std::uint32_t>(short_slot_at(hashes[i]));
+  });
 }
 
 std::uint64_t KeywordIndex::filter_bits(std::uint64_t mix) {
@@ -161,9 +215,8 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   const std::uint64_t mix = mixed(hash);
-  const std::size_t mask = slots_.size() - 1;
   std::size_t at = mix >> slot_shift_;
-  for (;; at = (at + 1) & mask) {
+  for (;; at = next_slot(at)) {
     const Slot& slot = slots_[at];
     if (slot.hash == 0) break;
     if (slot.hash == hash && length_of(slot.row) == length &&
@@ -177,23 +230,37 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   filter_[mix >> filter_shift_] |= filter_bits(mix);
 }
 
-void KeywordIndex::insert_short(std::size_t row, std::uint64_t key) {
+std::size_t KeywordIndex::short_slot_at(std::uint64_t key) const {
   const std::size_t mask = short_slots_.size() - 1;
   std::size_t at = mixed(key) >> short_shift_;
   while (short_slots_[at].hash != 0 && short_slots_[at].hash != key) at = (at + 1) & mask;
-  if (short_slots_[at].hash == 0) short_slots_[at] = Slot{key, static_cast<std::uint32_t>(row)};
-  slot_of_[row] = static_cast<std::uint32_t>(at);  // a repeat: the first row holds it
+  return at;
 }
 
-void KeywordIndex::note_shape(std::size_t row) {
+void KeywordIndex::resize_short_slots(std::size_t capacity) {
+  std::vector<Slot> old = std::exchange(short_slots_, std::vector<Slot>(capacity));
+  short_shift_ = 64 - std::countr_zero(capacity);
+  for (const Slot& slot : old)
+    if (slot.hash != 0) short_slots_[short_slot_at(slot.hash)] = slot;
+}
+
+void KeywordIndex::insert_short(std::size_t row, std::uint64_t key) {
+  std::size_t at = short_slot_at(key);
+  if (short_slots_[at].hash != 0) return;  // a repeat: the first row holds it
+  short_slots_[at] = Slot{key, static_cast<std::uint32_t>(row)};
+  if (2 * ++short_count_ > short_slots_.size()) resize_short_slots(2 * short_slots_.size());
+}
+
+void KeywordIndex::note_shape(std::size_t row, std::vector<std::uint64_t>& pairs,
+                              std::vector<bool>& lengths) const {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   if (length >= 2) {
     const std::size_t bit = pair_bit(text[0], text[1]);
-    starting_pairs_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    pairs[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
-  if (length_used_.size() <= length) length_used_.resize(length + 1, false);
-  length_used_[length] = true;
+  if (lengths.size() <= length) lengths.resize(length + 1, false);
+  lengths[length] = true;
 }
 
 void KeywordIndex::mark_all_rows() {
@@ -249,6 +316,23 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   const std::size_t longest = std::min(length, length_used_.empty() ? 0 : length_used_.size() - 1);
+  // The longer substrings are put to the filter a batch at a time: its words are then read side by side
+  // instead of each waiting for the one before.
+  struct Candidate {
+    std::uint64_t hash;
+    std::uint32_t from, size;
+  };
+  std::array<Candidate, 64> batch;
+  std::size_t batched = 0;
+  auto put_to_filter = [&] {
+    std::uint64_t passed = 0;
+    for (std::size_t k = 0; k < batched; ++k) passed |= std::uint64_t{may_hold(batch[k].hash)} << k;
+    for (; passed != 0; passed &= passed - 1) {
+      const Candidate& held = batch[std::countr_zero(passed)];
+      claims.push(held.hash, text + held.from, held.size, row);
+    }
+    batched = 0;
+  };
   for (std::size_t from = 0; from < length; ++from) {
     std::uint64_t hash = 0, key = 0;
     for (std::size_t size = 1; size <= longest && from + size <= length; ++size) {
@@ -261,18 +345,19 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
         if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
       } else if (size <= kShortest) {
         claim_short(key, row);
-      } else if (may_hold(hash | 1)) {
-        claims.push(hash | 1, text + from, size, row);
+      } else {
+        batch[batched++] = {hash | 1, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(size)};
+        if (batched == batch.size()) put_to_filter();
       }
     }
   }
+  put_to_filter();
 }
 
 void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row) {
   // A slot whose container is this row or an earlier one is left alone unread: whether or not its keyword
   // is this text, there is nothing to record (its keyword is never in a second slot).
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = mixed(hash) >> slot_shift_;; at = (at + 1) & mask) {
+  for (std::size_t at = mixed(hash) >> slot_shift_;; at = next_slot(at)) {
     Slot& slot = slots_[at];
     if (slot.hash == 0) return;
     if (slot.hash == hash &&
@@ -286,15 +371,8 @@ void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::siz
 
 void KeywordIndex::claim_short(std::uint64_t key, std::size_t row) {
   // Short keywords are few and their table small: read at once. The key is the text itself.
-  const std::size_t mask = short_slots_.size() - 1;
-  for (std::size_t at = mixed(key) >> short_shift_;; at = (at + 1) & mask) {
-    Slot& slot = short_slots_[at];
-    if (slot.hash == 0) return;
-    if (slot.hash == key) {
-      lower_container(slot, row);
-      return;
-    }
-  }
+  Slot& slot = short_slots_[short_slot_at(key)];
+  if (slot.hash != 0) lower_container(slot, row);
 }
 
 bool KeywordIndex::contained_earlier(std::size_t row) const {

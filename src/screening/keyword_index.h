@@ -47,7 +47,7 @@ class KeywordIndex {
     std::uint32_t first_container = UINT32_MAX;  // lowered by the marking threads through atomic_ref
   };
 
-  std::size_t length_of(std::size_t row) const { return start_[row + 1] - start_[row]; }
+  std::size_t length_of(std::size_t row) const { return length_[row]; }
   // Keywords of one to kShortest code points are kept apart, by their text rather than a hash.
   static constexpr std::size_t kShortest = 3;
   bool is_short(std::size_t row) const { return length_of(row) >= 1 && length_of(row) <= kShortest; }
@@ -84,20 +84,35 @@ class KeywordIndex {
   void mark_row(std::size_t row, ClaimQueue& claims);
   void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
   static void lower_container(Slot& slot, std::size_t row);
+  // Decodes the keywords into points_ and returns each one's hash (a short one's key).
+  std::vector<std::uint64_t> decode(std::span<const std::string_view> keywords);
+  void insert_long_keywords(std::span<const std::uint64_t> hashes);
+  void insert_short_keywords(std::span<const std::uint64_t> hashes);
   void insert(std::size_t row, std::uint64_t hash);
+  // The slot probed after `at`: the next one within its part of the table.
+  std::size_t next_slot(std::size_t at) const { return (at & ~part_mask_) | ((at + 1) & part_mask_); }
   void insert_short(std::size_t row, std::uint64_t key);
-  void note_shape(std::size_t row);  // its first two characters and its length, for the walks
+  std::size_t short_slot_at(std::uint64_t key) const;  // the key's slot, or the empty one it would take
+  void resize_short_slots(std::size_t capacity);
+  // Notes the row's first two characters and its length, the shapes the walks skip by.
+  void note_shape(std::size_t row, std::vector<std::uint64_t>& pairs, std::vector<bool>& lengths) const;
   void claim_short(std::uint64_t key, std::size_t row);
 
-  std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, one after another
-  std::vector<std::size_t> start_;           // where each keyword begins in points_, and the end
+  std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, piece of rows by piece
+  std::vector<std::size_t> start_;           // where each keyword begins in points_
+  std::vector<std::uint32_t> length_;        // and how many code points it has
   std::vector<std::uint32_t> slot_of_;       // the slot of each indexed row's keyword
   std::vector<std::uint8_t> indexed_;        // bytes, not bits: written side by side
   bool all_indexed_ = true;
-  std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
+  struct FreeSlots {
+    void operator()(Slot* slots) const { ::operator delete(slots); }
+  };
+  std::unique_ptr<Slot[], FreeSlots> slots_;  // open addressing, a power of two, a part at most 5/8 full
   int slot_shift_ = 0;
+  std::size_t part_mask_ = 0;      // a part's slots less one: probing wraps within a part
   std::vector<Slot> short_slots_;  // the same for short keywords, their key in place of the hash
   int short_shift_ = 0;
+  std::size_t short_count_ = 0;        // distinct short keywords
   std::vector<std::uint64_t> filter_;  // a power of two words
   int filter_shift_ = 0;
   std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
