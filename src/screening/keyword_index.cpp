@@ -82,7 +82,7 @@ std::uint64_t short_key(const std::uint32_t* text, std::size_t length) {
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   const std::vector<std::uint64_t> hashes = decode(keywords);
-  starting_pairs_.assign(kPairWords, 0);
+  band_rows_ = std::max<std::size_t>(1, (hashes.size() + kBands - 1) / kBands);
   insert_long_keywords(hashes);
   insert_short_keywords(hashes);
 }
@@ -101,14 +101,19 @@ std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view
   indexed_.resize(n);
   slot_of_.assign(n, 0);
   std::vector<std::uint64_t> hashes(n);  // a long keyword's hash, a short one's key
+  starting_pairs_.assign(kPairWords, 0);
+  std::mutex shapes_lock;
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
     std::size_t at = piece_start[begin / kRowsAPiece];
+    std::vector<std::uint64_t> pairs(kPairWords, 0);
+    std::vector<bool> lengths;
     for (std::size_t i = begin; i < end; ++i) {
       bool line_break = false;
       start_[i] = at;
       length_[i] = static_cast<std::uint32_t>(code_points(keywords[i], points_.get() + at, line_break));
       indexed_[i] = !line_break;  // a keyword with a line break is found in the text itself
       at += length_[i];
+      if (indexed_[i]) note_shape(i, pairs, lengths);
       if (is_short(i)) {
         hashes[i] = short_key(text_of(i), length_of(i));
       } else {
@@ -117,6 +122,11 @@ std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view
         hashes[i] = hash | 1;
       }
     }
+    std::lock_guard lock(shapes_lock);
+    for (std::size_t w = 0; w < kPairWords; ++w) starting_pairs_[w] |= pairs[w];
+    if (length_used_.size() < lengths.size()) length_used_.resize(lengths.size(), false);
+    for (std::size_t length = 0; length < lengths.size(); ++length)
+      if (lengths[length]) length_used_[length] = true;
   });
   all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
   return hashes;
@@ -125,7 +135,7 @@ std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view
 void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
   // The table is cut into parts by the top bits of a keyword's place, and the parts filled side by side,
   // each by one thread walking the rows in order (so the first row of a keyword is the one kept), its
-  // probes wrapping within its part. The filter's words are cut along the same bits. A list whose
+  // probes wrapping within its part. The filters' words are cut along the same bits. A list whose
   // keywords crowd into one part (it takes a crafted one) is inserted in one part, on one thread.
   auto part_of = [&](std::size_t i) { return mixed(hashes[i]) >> (64 - kPartBits); };
   std::array<std::size_t, kParts> counts{};
@@ -141,11 +151,19 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
   slots_.reset(static_cast<Slot*>(::operator new(capacity * sizeof(Slot))));
   slot_shift_ = 64 - std::countr_zero(capacity);
   part_mask_ = capacity / parts - 1;
-  // Three bits in one word per keyword, about 8 bits per keyword in all: a million keywords take 1 MiB,
-  // which stays in the core's own cache while every substring of every row is looked up in it.
-  const std::size_t words = std::max<std::size_t>(capacity / 16, 64);
-  filter_.assign(words, 0);
-  filter_shift_ = 64 - std::countr_zero(words);
+  // Each band's filter: three bits in one word per keyword first seen in that band or later, 8 to 16 bits
+  // per keyword in all (a million keywords take 1 MiB, in the core's own cache while every substring of
+  // every row is looked up in it).
+  std::array<std::size_t, kBands> from_band{};  // long rows in each band and after it
+  for (std::size_t i = 0; i < hashes.size(); ++i)
+    if (indexed_[i] && !is_short(i)) ++from_band[band_of(i)];
+  for (std::size_t b = kBands - 1; b > 0; --b) from_band[b - 1] += from_band[b];
+  for (std::size_t b = 0; b < kBands; ++b) {
+    std::size_t words = 64;
+    while (words * 4 < from_band[b]) words *= 2;
+    filters_[b].words.assign(words, 0);
+    filters_[b].shift = 64 - std::countr_zero(words);
+  }
   // The long rows by part, each part's in row order.
   std::array<std::size_t, kParts + 1> part_start{};
   for (std::size_t p = 0; p < parts; ++p)
@@ -159,23 +177,14 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
       rows_by_part[part_start[p] + fill[p]++] = static_cast<std::uint32_t>(i);
     }
   }
-  std::mutex shapes_lock;
   for_each_piece(parts, 1, [&](std::size_t part, std::size_t) {
     std::uninitialized_fill_n(slots_.get() + part * (part_mask_ + 1), part_mask_ + 1, Slot{});
-    std::vector<std::uint64_t> pairs(kPairWords, 0);
-    std::vector<bool> lengths;
     for (std::size_t k = part_start[part]; k < part_start[part + 1]; ++k) {
       // The slot of a row a little further on is fetched while this one is inserted.
       if (k + kAhead < part_start[part + 1])
         __builtin_prefetch(&slots_[mixed(hashes[rows_by_part[k + kAhead]]) >> slot_shift_]);
       insert(rows_by_part[k], hashes[rows_by_part[k]]);
-      note_shape(rows_by_part[k], pairs, lengths);
     }
-    std::lock_guard lock(shapes_lock);
-    for (std::size_t w = 0; w < kPairWords; ++w) starting_pairs_[w] |= pairs[w];
-    if (length_used_.size() < lengths.size()) length_used_.resize(lengths.size(), false);
-    for (std::size_t length = 0; length < lengths.size(); ++length)
-      if (lengths[length]) length_used_[length] = true;
   });
 }
 
@@ -183,10 +192,10 @@ void KeywordIndex::insert_short_keywords(std::span<const std::uint64_t> hashes) 
   // Short keywords repeat a lot (a list of a million may hold a few thousand distinct ones): their table
   // grows with the distinct keys, so the walks find it in the nearest caches.
   resize_short_slots(16);
+  short_bands_.assign(kBands * (std::size_t{1} << kShortBandBits) / 64, 0);
   for (std::size_t i = 0; i < hashes.size(); ++i) {
     if (!indexed_[i] || !is_short(i)) continue;
     insert_short(i, hashes[i]);
-    note_shape(i, starting_pairs_, length_used_);
   }
   // The table has its final size only now.
   for_each_piece(hashes.size(), kRowsAPiece, [&](std::size_t begin, std::size_t end) {
@@ -200,10 +209,14 @@ std::uint64_t KeywordIndex::filter_bits(std::uint64_t mix) {
          (std::uint64_t{1} << ((mix >> 32) & 63));
 }
 
-bool KeywordIndex::may_hold(std::uint64_t hash) const {
+bool KeywordIndex::may_hold(const Filter& filter, std::uint64_t hash) {
   const std::uint64_t mix = mixed(hash);
   const std::uint64_t bits = filter_bits(mix);
-  return (filter_[mix >> filter_shift_] & bits) == bits;
+  return (filter.words[mix >> filter.shift] & bits) == bits;
+}
+
+std::size_t KeywordIndex::short_band_bit(std::size_t band, std::uint64_t key) {
+  return band * (std::size_t{1} << kShortBandBits) + (mixed(key) >> (64 - kShortBandBits));
 }
 
 bool KeywordIndex::may_start(std::uint32_t first, std::uint32_t second) const {
@@ -227,7 +240,8 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   }
   slots_[at] = Slot{hash, static_cast<std::uint32_t>(row)};
   slot_of_[row] = static_cast<std::uint32_t>(at);
-  filter_[mix >> filter_shift_] |= filter_bits(mix);
+  for (std::size_t b = 0; b <= band_of(row); ++b)
+    filters_[b].words[mix >> filters_[b].shift] |= filter_bits(mix);
 }
 
 std::size_t KeywordIndex::short_slot_at(std::uint64_t key) const {
@@ -248,6 +262,10 @@ void KeywordIndex::insert_short(std::size_t row, std::uint64_t key) {
   std::size_t at = short_slot_at(key);
   if (short_slots_[at].hash != 0) return;  // a repeat: the first row holds it
   short_slots_[at] = Slot{key, static_cast<std::uint32_t>(row)};
+  for (std::size_t b = 0; b <= band_of(row); ++b) {
+    const std::size_t bit = short_band_bit(b, key);
+    short_bands_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
   if (2 * ++short_count_ > short_slots_.size()) resize_short_slots(2 * short_slots_.size());
 }
 
@@ -316,6 +334,7 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   const std::size_t longest = std::min(length, length_used_.empty() ? 0 : length_used_.size() - 1);
+  const std::size_t band = band_of(row);
   // The longer substrings are put to the filter a batch at a time: its words are then read side by side
   // instead of each waiting for the one before.
   struct Candidate {
@@ -326,7 +345,8 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   std::size_t batched = 0;
   auto put_to_filter = [&] {
     std::uint64_t passed = 0;
-    for (std::size_t k = 0; k < batched; ++k) passed |= std::uint64_t{may_hold(batch[k].hash)} << k;
+    for (std::size_t k = 0; k < batched; ++k)
+      passed |= std::uint64_t{may_hold(filters_[band], batch[k].hash)} << k;
     for (; passed != 0; passed &= passed - 1) {
       const Candidate& held = batch[std::countr_zero(passed)];
       claims.push(held.hash, text + held.from, held.size, row);
@@ -344,7 +364,7 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
       if (size == length) {
         if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
       } else if (size <= kShortest) {
-        claim_short(key, row);
+        claim_short(key, row, band);
       } else {
         batch[batched++] = {hash | 1, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(size)};
         if (batched == batch.size()) put_to_filter();
@@ -369,8 +389,10 @@ void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::siz
   }
 }
 
-void KeywordIndex::claim_short(std::uint64_t key, std::size_t row) {
+void KeywordIndex::claim_short(std::uint64_t key, std::size_t row, std::size_t band) {
   // Short keywords are few and their table small: read at once. The key is the text itself.
+  const std::size_t bit = short_band_bit(band, key);
+  if (!((short_bands_[bit / 64] >> (bit % 64)) & 1)) return;
   Slot& slot = short_slots_[short_slot_at(key)];
   if (slot.hash != 0) lower_container(slot, row);
 }

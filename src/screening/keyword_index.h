@@ -59,8 +59,20 @@ class KeywordIndex {
     return is_short(row) ? short_slots_[slot_of_[row]] : slots_[slot_of_[row]];
   }
   const std::uint32_t* text_of(std::size_t row) const { return points_.get() + start_[row]; }
+  // A claim from a row at or after a keyword's first row changes nothing: that row holds the keyword
+  // itself. So the rows fall into bands, and a row's substrings are put to its band's filters, which know
+  // only the keywords first seen in that band or later.
+  static constexpr std::size_t kBands = 8;
+  std::size_t band_of(std::size_t row) const { return row / band_rows_; }
+  struct Filter {
+    std::vector<std::uint64_t> words;  // a power of two
+    int shift = 0;
+  };
   static std::uint64_t filter_bits(std::uint64_t mix);
-  bool may_hold(std::uint64_t hash) const;  // false: no keyword has this hash
+  static bool may_hold(const Filter& filter, std::uint64_t hash);  // false: no keyword has this hash
+  // Short keywords' band filters: a bit per hashed key, kBands of them one after another.
+  static constexpr int kShortBandBits = 16;
+  static std::size_t short_band_bit(std::size_t band, std::uint64_t key);
   bool may_start(std::uint32_t first, std::uint32_t second) const;
   // Substrings that passed the filter, waiting a little while their slots are fetched: the slot table is
   // far larger than the caches, and reading a slot at once would wait for memory each time.
@@ -84,7 +96,7 @@ class KeywordIndex {
   void mark_row(std::size_t row, ClaimQueue& claims);
   void claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row);
   static void lower_container(Slot& slot, std::size_t row);
-  // Decodes the keywords into points_ and returns each one's hash (a short one's key).
+  // Decodes the keywords into points_, notes their shapes and returns each one's hash (a short one's key).
   std::vector<std::uint64_t> decode(std::span<const std::string_view> keywords);
   void insert_long_keywords(std::span<const std::uint64_t> hashes);
   void insert_short_keywords(std::span<const std::uint64_t> hashes);
@@ -96,7 +108,7 @@ class KeywordIndex {
   void resize_short_slots(std::size_t capacity);
   // Notes the row's first two characters and its length, the shapes the walks skip by.
   void note_shape(std::size_t row, std::vector<std::uint64_t>& pairs, std::vector<bool>& lengths) const;
-  void claim_short(std::uint64_t key, std::size_t row);
+  void claim_short(std::uint64_t key, std::size_t row, std::size_t band);
 
   std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, piece of rows by piece
   std::vector<std::size_t> start_;           // where each keyword begins in points_
@@ -112,9 +124,10 @@ class KeywordIndex {
   std::size_t part_mask_ = 0;      // a part's slots less one: probing wraps within a part
   std::vector<Slot> short_slots_;  // the same for short keywords, their key in place of the hash
   int short_shift_ = 0;
-  std::size_t short_count_ = 0;        // distinct short keywords
-  std::vector<std::uint64_t> filter_;  // a power of two words
-  int filter_shift_ = 0;
+  std::size_t short_count_ = 0;  // distinct short keywords
+  std::size_t band_rows_ = 1;
+  std::array<Filter, kBands> filters_;  // of the long keywords, a band's each
+  std::vector<std::uint64_t> short_bands_;
   std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
   std::vector<bool> length_used_;              // some indexed keyword has this many code points
 };
