@@ -333,8 +333,10 @@ void KeywordIndex::ClaimQueue::drain() {
 void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
-  const std::size_t longest = std::min(length, length_used_.empty() ? 0 : length_used_.size() - 1);
   const std::size_t band = band_of(row);
+  if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
+  // Its substrings: shorter than the row, no longer than the longest keyword.
+  const std::size_t longest = std::min(length - 1, length_used_.empty() ? 0 : length_used_.size() - 1);
   // The longer substrings are put to the filter a batch at a time: its words are then read side by side
   // instead of each waiting for the one before.
   struct Candidate {
@@ -354,21 +356,23 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
     batched = 0;
   };
   for (std::size_t from = 0; from < length; ++from) {
+    const std::uint32_t* piece = text + from;
+    const std::size_t room = std::min(longest, length - from);
     std::uint64_t hash = 0, key = 0;
-    for (std::size_t size = 1; size <= longest && from + size <= length; ++size) {
+    std::size_t size = 1;
+    for (; size <= std::min(room, kShortest); ++size) {
       // No keyword starts with these two characters: none is longer than one here.
-      if (size == 2 && !may_start(text[from], text[from + 1])) break;
-      hash = extend(hash, text[from + size - 1]);
-      if (size <= kShortest) key = short_key_step(key, text[from + size - 1], size);
+      if (size == 2 && !may_start(piece[0], piece[1])) break;
+      hash = extend(hash, piece[size - 1]);
+      key = short_key_step(key, piece[size - 1], size);
+      if (length_used_[size]) claim_short(key, row, band);
+    }
+    if (size <= kShortest) continue;  // the walk from here ended early
+    for (; size <= room; ++size) {
+      hash = extend(hash, piece[size - 1]);
       if (!length_used_[size]) continue;
-      if (size == length) {
-        if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
-      } else if (size <= kShortest) {
-        claim_short(key, row, band);
-      } else {
-        batch[batched++] = {hash | 1, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(size)};
-        if (batched == batch.size()) put_to_filter();
-      }
+      batch[batched++] = {hash | 1, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(size)};
+      if (batched == batch.size()) put_to_filter();
     }
   }
   put_to_filter();
@@ -392,7 +396,7 @@ void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::siz
 void KeywordIndex::claim_short(std::uint64_t key, std::size_t row, std::size_t band) {
   // Short keywords are few and their table small: read at once. The key is the text itself.
   const std::size_t bit = short_band_bit(band, key);
-  if (!((short_bands_[bit / 64] >> (bit % 64)) & 1)) return;
+  if (!((short_bands_[bit / 64] >> (bit % 64)) & 1)) return;  // no short keyword first seen from here on
   Slot& slot = short_slots_[short_slot_at(key)];
   if (slot.hash != 0) lower_container(slot, row);
 }

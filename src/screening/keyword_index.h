@@ -108,7 +108,7 @@ class KeywordIndex {
   void resize_short_slots(std::size_t capacity);
   // Notes the row's first two characters and its length, the shapes the walks skip by.
   void note_shape(std::size_t row, std::vector<std::uint64_t>& pairs, std::vector<bool>& lengths) const;
-  void claim_short(std::uint64_t key, std::size_t row, std::size_t band);
+  inline void claim_short(std::uint64_t key, std::size_t row, std::size_t band);
 
   std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, piece of rows by piece
   std::vector<std::size_t> start_;           // where each keyword begins in points_
