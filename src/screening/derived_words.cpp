@@ -30,8 +30,12 @@ std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords) {
   // Every keyword's first container, a keyword with a line break among the containers too: what is part
   // of it is in the seen-words text all the same.
   index.mark_all_rows();
-  const bool any_line_break = !index.all_indexed();
-  std::string seen;  // the literal text, kept only when some keyword holds CR or LF
+  if (index.all_indexed()) {  // every answer is the index's
+    const std::vector<std::uint8_t> kept = index.rows_held_by_no_earlier_row();
+    for (std::size_t j = 1; j < n; ++j) removed[j] = keywords[j].empty() || !kept[j];  // the first row stays
+    return removed;
+  }
+  std::string seen;  // the literal text: some keyword holds CR or LF
   for (std::size_t j = 0; j < n; ++j) {
     const std::string_view keyword = keywords[j];
     if (j == 0) {
@@ -43,7 +47,7 @@ std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords) {
     } else {
       removed[j] = index.contained_earlier(j);
     }
-    if (!removed[j] && any_line_break) {
+    if (!removed[j]) {
       seen += keyword;
       seen += "\r\n";
     }

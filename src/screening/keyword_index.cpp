@@ -149,6 +149,7 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
   const std::size_t parts = balanced ? kParts : 1;
   // Each part's slots are made empty by the thread that fills the part.
   slots_.reset(static_cast<Slot*>(::operator new(capacity * sizeof(Slot))));
+  slot_count_ = capacity;
   slot_shift_ = 64 - std::countr_zero(capacity);
   part_mask_ = capacity / parts - 1;
   // Each band's filter: three bits in one word per keyword first seen in that band or later, 8 to 16 bits
@@ -399,6 +400,19 @@ void KeywordIndex::claim_short(std::uint64_t key, std::size_t row, std::size_t b
   if (!((short_bands_[bit / 64] >> (bit % 64)) & 1)) return;  // no short keyword first seen from here on
   Slot& slot = short_slots_[short_slot_at(key)];
   if (slot.hash != 0) lower_container(slot, row);
+}
+
+std::vector<std::uint8_t> KeywordIndex::rows_held_by_no_earlier_row() const {
+  std::vector<std::uint8_t> kept(slot_of_.size(), 0);
+  // A row is the first of at most one keyword: the threads write different bytes.
+  auto keep = [&](const Slot& slot) {
+    if (slot.hash != 0 && slot.first_container >= slot.row) kept[slot.row] = 1;
+  };
+  for_each_piece(slot_count_, 65536, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) keep(slots_[at]);
+  });
+  for (const Slot& slot : short_slots_) keep(slot);
+  return kept;
 }
 
 bool KeywordIndex::contained_earlier(std::size_t row) const {

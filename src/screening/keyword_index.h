@@ -36,6 +36,10 @@ class KeywordIndex {
   // Whether the keyword of `row` (one without CR or LF) is part of an earlier row's keyword; after
   // mark_all_rows.
   bool contained_earlier(std::size_t row) const;
+  // For every row, 1 when it is the first row of its keyword and no earlier row holds that keyword: what
+  // contained_earlier answers for all rows at once, read from the tables in their order; after
+  // mark_all_rows.
+  std::vector<std::uint8_t> rows_held_by_no_earlier_row() const;
   // Whether the keyword of `row` is in the index: it holds no CR or LF.
   bool indexed(std::size_t row) const { return indexed_[row] != 0; }
   bool all_indexed() const { return all_indexed_; }
@@ -120,6 +124,7 @@ class KeywordIndex {
     void operator()(Slot* slots) const { ::operator delete(slots); }
   };
   std::unique_ptr<Slot[], FreeSlots> slots_;  // open addressing, a power of two, a part at most 5/8 full
+  std::size_t slot_count_ = 0;
   int slot_shift_ = 0;
   std::size_t part_mask_ = 0;      // a part's slots less one: probing wraps within a part
   std::vector<Slot> short_slots_;  // the same for short keywords, their key in place of the hash
