@@ -186,6 +186,14 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
         __builtin_prefetch(&slots_[mixed(hashes[rows_by_part[k + kAhead]]) >> slot_shift_]);
       insert(rows_by_part[k], hashes[rows_by_part[k]]);
     }
+    // The keywords go to the filters in the order of their slots, which is nearly that of their words in
+    // every filter: each filter is written from one end to the other.
+    for (std::size_t at = part * (part_mask_ + 1); at < (part + 1) * (part_mask_ + 1); ++at) {
+      if (slots_[at].hash == 0) continue;
+      const std::uint64_t mix = mixed(slots_[at].hash);
+      for (std::size_t b = 0; b <= band_of(slots_[at].row); ++b)
+        filters_[b].words[mix >> filters_[b].shift] |= filter_bits(mix);
+    }
   });
 }
 
@@ -228,8 +236,7 @@ bool KeywordIndex::may_start(std::uint32_t first, std::uint32_t second) const {
 void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
-  const std::uint64_t mix = mixed(hash);
-  std::size_t at = mix >> slot_shift_;
+  std::size_t at = mixed(hash) >> slot_shift_;
   for (;; at = next_slot(at)) {
     const Slot& slot = slots_[at];
     if (slot.hash == 0) break;
@@ -241,8 +248,6 @@ void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   }
   slots_[at] = Slot{hash, static_cast<std::uint32_t>(row)};
   slot_of_[row] = static_cast<std::uint32_t>(at);
-  for (std::size_t b = 0; b <= band_of(row); ++b)
-    filters_[b].words[mix >> filters_[b].shift] |= filter_bits(mix);
 }
 
 std::size_t KeywordIndex::short_slot_at(std::uint64_t key) const {
