@@ -98,6 +98,43 @@ constexpr std::size_t kReleaseEvery = 4 << 20;
 
 }  // namespace
 
+StretchChain::StretchChain(std::size_t starts)
+    : dropped_(std::make_unique<std::atomic<bool>[]>(starts)),
+      on_chain_(starts, 0),
+      passed_to_(starts, 0),
+      ended_at_(starts) {}
+
+void StretchChain::passed(std::size_t stretch, std::size_t start) {
+  std::lock_guard hold(lock_);
+  if (stretch == kFirst || on_chain_[stretch]) {
+    dropped_[start] = true;
+  } else {
+    passed_to_[stretch] = std::max(passed_to_[stretch], start + 1);
+  }
+}
+
+void StretchChain::ended(std::size_t stretch, std::size_t start) {
+  std::lock_guard hold(lock_);
+  if (stretch == kFirst) {
+    join(start);
+    return;
+  }
+  ended_at_[stretch] = start;
+  if (on_chain_[stretch]) join(start);
+}
+
+bool StretchChain::on_chain(std::size_t start) const {
+  std::lock_guard hold(lock_);
+  return on_chain_[start] != 0;
+}
+
+void StretchChain::join(std::size_t start) {
+  for (std::optional<std::size_t> next = start; next; next = ended_at_[*next]) {
+    on_chain_[*next] = 1;
+    for (std::size_t passed = *next + 1; passed < passed_to_[*next]; ++passed) dropped_[passed] = true;
+  }
+}
+
 std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer) {
   const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
@@ -184,12 +221,26 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
   // Where the stretch ends: the first later start reached in exactly its state. A later start passed, or
   // reached in another state, was a wrong guess; the next one is watched for.
   std::size_t next_later = 0;
+  const std::size_t first_later = stretch.index == StretchChain::kFirst ? 0 : stretch.index + 1;
+  auto pass_later = [&] {
+    if (stretch.chain) stretch.chain->passed(stretch.index, first_later + next_later);
+    ++next_later;
+  };
   auto ends_here = [&](std::size_t at) {
-    while (next_later < stretch.later.size() && stretch.later[next_later].at < at) ++next_later;
+    while (next_later < stretch.later.size() && stretch.later[next_later].at < at) pass_later();
     if (next_later == stretch.later.size() || stretch.later[next_later].at != at) return false;
     if (stretch.later[next_later].in_quotes == in_quotes) return true;
-    ++next_later;
+    pass_later();
     return false;
+  };
+  // A wrong guess: nothing parsed here counts.
+  auto dropped = [&] {
+    if (!stretch.chain || stretch.index == StretchChain::kFirst || !stretch.chain->dropped(stretch.index))
+      return false;
+    parsed = ParsedOrders{};
+    parsed.dropped = true;
+    if (rows) std::vector<PackedCells>().swap(*rows);
+    return true;
   };
   // A double quote opens a quoted field only at the start of a field (or of a line); inside one, "" is a
   // quote of the text and a lone quote closes it. A quote anywhere else is an ordinary character. An "="
@@ -208,7 +259,10 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
   if (file) file->start_at(skipped + from);
   std::size_t loaded = file ? file->load_to(skipped + from + 1) - skipped : bytes.size();  // bytes filled in
   for (std::size_t i = from; i <= bytes.size(); ++i) {
-    if (i + 1 >= loaded && loaded < bytes.size()) loaded = file->load_to(skipped + i + 2) - skipped;
+    if (i + 1 >= loaded && loaded < bytes.size()) {
+      if (dropped()) break;  // also between orders: a long quoted field may hold none
+      loaded = file->load_to(skipped + i + 2) - skipped;
+    }
     // A run of ordinary bytes only ends a field's or a quote's start: skipped at once (within the bytes
     // filled in, one short of them, as a quote looks at the byte behind it). Past the last field kept,
     // only quotes and the next order matter: commas and line ends are skipped too, a field start left
@@ -250,9 +304,11 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
       if (in_order) finish_order();
       if (i < bytes.size() && ends_here(i)) {
         parsed.ended_at = next_later;
+        if (stretch.chain) stretch.chain->ended(stretch.index, first_later + next_later);
         break;
       }
-      if (i == bytes.size() || (stretch.stopped && *stretch.stopped && (*stretch.stopped)())) break;
+      if (dropped() || i == bytes.size() || (stretch.stopped && *stretch.stopped && (*stretch.stopped)()))
+        break;
       in_order = true;
       fields.fill({});
       field = 0;

@@ -6,8 +6,11 @@
 // that "=" in exactly that state, so the orders are those of one pass from the beginning.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -28,6 +31,32 @@ struct OrderStart {
   bool in_quotes = false;
 };
 
+// Which later stretches lie on the file's one pass, shared by the threads parsing them. The stretch from
+// the beginning lies on it, and so does each start a stretch on it ends at. A stretch on it that passes a
+// later start shows that start a wrong guess: it is dropped, and the stretch parsed from there stops and
+// lets go of its orders, so a file whose every cut lands on a false start costs no more than one pass.
+// What a stretch not yet known to be on it passes or ends at is kept, and counts once it is.
+class StretchChain {
+ public:
+  static constexpr std::size_t kFirst = SIZE_MAX;  // the stretch from the file's beginning
+
+  explicit StretchChain(std::size_t starts);
+  // `stretch` (kFirst, or the index of its start) passed later start `start`, or ended at it.
+  void passed(std::size_t stretch, std::size_t start);
+  void ended(std::size_t stretch, std::size_t start);
+  bool dropped(std::size_t start) const { return dropped_[start].load(std::memory_order_relaxed); }
+  bool on_chain(std::size_t start) const;
+
+ private:
+  void join(std::size_t start);  // with the lock held
+
+  mutable std::mutex lock_;
+  std::unique_ptr<std::atomic<bool>[]> dropped_;
+  std::vector<unsigned char> on_chain_;
+  std::vector<std::size_t> passed_to_;  // a stretch has passed the later starts below this
+  std::vector<std::optional<std::size_t>> ended_at_;
+};
+
 struct OrderStretch {
   // The file's bytes (a byte-order mark skipped), as `file` holds them; UTF-8 when `utf8`, else GB18030.
   std::string_view bytes;
@@ -39,6 +68,8 @@ struct OrderStretch {
   // Where the stretch starts; none: at the file's beginning, whose title before the first "=" is no order.
   std::optional<OrderStart> start;
   std::span<const OrderStart> later;               // the later stretches' starts, in order
+  StretchChain* chain = nullptr;                   // none: parsed alone
+  std::size_t index = StretchChain::kFirst;        // of its start; `later` are the starts behind it
   std::size_t first_number = 1;                    // the 编号 of the stretch's first order
   const std::function<bool()>* stopped = nullptr;  // asked before each order
 };
@@ -50,6 +81,7 @@ struct ParsedOrders {
   std::vector<unsigned char> holds;
   std::vector<double> paid;
   std::optional<std::size_t> ended_at;  // the index in `later` of the start the stretch ended at
+  bool dropped = false;                 // its start was a wrong guess: it stopped, its orders let go
 };
 
 // The 编号 text of an order, made in `buffer`.

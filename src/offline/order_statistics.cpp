@@ -119,21 +119,25 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   const std::span<const OrderStart> starts(later.starts);
   std::vector<ParsedOrders> parsed(starts.size());
   std::vector<std::vector<PackedCells>> rows(starts.size());
+  StretchChain chain(starts.size());
   OrderStretch whole;
   whole.bytes = bytes;
   whole.utf8 = utf8;
   whole.skipped = skipped;
   whole.stopped = &stopped;
+  whole.chain = &chain;
   auto parse_part = [&, stretch = whole](std::size_t i) mutable {
     stretch.file = &readers[i];
     stretch.bytes = readers[i].bytes().substr(skipped);
     stretch.start = starts[i];
     stretch.later = starts.subspan(i + 1);
+    stretch.index = i;
     stretch.first_number = later.first_numbers[i];
     parsed[i] = parse_orders(stretch, nullptr, &rows[i], true);
   };
   std::vector<std::jthread> threads;
-  std::vector<std::size_t> unstarted;  // parts whose thread the system refused: parsed here afterwards
+  std::vector<std::size_t> unstarted;  // parts whose thread the system refused: parsed here afterwards,
+                                       // those on the one pass
   for (std::size_t i = 0; i < starts.size(); ++i) {
     try {
       threads.emplace_back([parse_part, i]() mutable { parse_part(i); });
@@ -155,7 +159,8 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   first.later = starts;
   const ParsedOrders from_start = parse_orders(first, &locked, nullptr, false);
   threads.clear();  // joined
-  for (std::size_t i : unstarted) parse_part(i);
+  for (std::size_t i : unstarted)
+    if (chain.on_chain(i)) parse_part(i);
   OrderSummary summary = from_start.summary;
   // The stretches in the file's order, each from where the one before it ended.
   for (std::optional<std::size_t> next = from_start.ended_at; next;) {

@@ -12,6 +12,7 @@
 #include "jobs/controls/order_page.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
+#include "offline/order_parser.h"
 #include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "sessions/service_config.h"
@@ -150,6 +151,49 @@ TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
   EXPECT_EQ(summarize_order_file(*file, table, [] { return true; }, {4, 1}).orders, 0u);
   EXPECT_EQ(table.row_count(), 0);
   std::filesystem::remove(path);
+}
+
+// A stretch on the one pass drops the later starts it passes, at once or as soon as it is known to be on
+// it, and a stretch from a dropped start stops and lets go of its orders.
+TEST(OrderStatistics, StretchesFromWrongGuessesAreDropped) {
+  {
+    StretchChain chain(5);
+    chain.passed(1, 2);  // stretch 1 is not yet known to be on the pass
+    chain.ended(1, 3);
+    chain.passed(3, 4);
+    EXPECT_FALSE(chain.dropped(2) || chain.dropped(4) || chain.on_chain(1) || chain.on_chain(3));
+    chain.passed(StretchChain::kFirst, 0);
+    chain.ended(StretchChain::kFirst, 1);
+    EXPECT_TRUE(chain.dropped(0) && chain.dropped(2) && chain.dropped(4));
+    EXPECT_TRUE(chain.on_chain(1) && chain.on_chain(3));
+    EXPECT_FALSE(chain.dropped(1) || chain.dropped(3) || chain.on_chain(0) || chain.on_chain(2));
+  }
+  // A quoted note holding a line that looks like an order start, and a true start behind it.
+  const std::string text =
+      "title\r\n=1,a,,,,,,,5,,交易成功,\"note\n=fake,x,,,,,,,9,,交易成功\n\"\r\n=2,b,,,,,,,7,,交易成功\r\n";
+  const std::vector<OrderStart> starts = {{text.find("=fake"), false}, {text.find("=2"), false}};
+  StretchChain chain(starts.size());
+  OrderStretch whole;
+  whole.bytes = text;
+  whole.utf8 = true;
+  whole.later = starts;
+  whole.chain = &chain;
+  std::vector<PackedCells> rows;
+  const ParsedOrders first = parse_orders(whole, nullptr, &rows, true);
+  EXPECT_EQ(first.summary.orders, 1u);
+  EXPECT_EQ(first.ended_at, std::optional<std::size_t>(1));
+  EXPECT_TRUE(chain.dropped(0));
+  EXPECT_TRUE(chain.on_chain(1));
+  OrderStretch wrong = whole;
+  wrong.start = starts[0];
+  wrong.later = std::span(starts).subspan(1);
+  wrong.index = 0;
+  std::vector<PackedCells> wrong_rows(3);  // as if some were parsed before it was dropped
+  const ParsedOrders dropped = parse_orders(wrong, nullptr, &wrong_rows, true);
+  EXPECT_TRUE(dropped.dropped);
+  EXPECT_EQ(dropped.summary.orders, 0u);
+  EXPECT_FALSE(dropped.ended_at);
+  EXPECT_TRUE(wrong_rows.empty());
 }
 
 // The pieces of a file scanned in pieces end where characters begin: each piece of UTF-8 text is valid UTF-8
