@@ -105,12 +105,18 @@ StretchChain::StretchChain(std::size_t starts)
       ended_at_(starts) {}
 
 void StretchChain::passed(std::size_t stretch, std::size_t start) {
-  std::lock_guard hold(lock_);
+  std::unique_lock hold(lock_);
   if (stretch == kFirst || on_chain_[stretch]) {
-    dropped_[start] = true;
-  } else {
-    passed_to_[stretch] = std::max(passed_to_[stretch], start + 1);
+    drop(start);
+    return;
   }
+  passed_to_[stretch] = std::max(passed_to_[stretch], start + 1);
+  known_.wait(hold, [&] { return known(stretch); });
+}
+
+void StretchChain::await(std::size_t stretch) {
+  std::unique_lock hold(lock_);
+  known_.wait(hold, [&] { return known(stretch); });
 }
 
 void StretchChain::ended(std::size_t stretch, std::size_t start) {
@@ -128,11 +134,23 @@ bool StretchChain::on_chain(std::size_t start) const {
   return on_chain_[start] != 0;
 }
 
+void StretchChain::stop_waiting() {
+  std::lock_guard hold(lock_);
+  waiting_ = false;
+  known_.notify_all();
+}
+
 void StretchChain::join(std::size_t start) {
   for (std::optional<std::size_t> next = start; next; next = ended_at_[*next]) {
     on_chain_[*next] = 1;
-    for (std::size_t passed = *next + 1; passed < passed_to_[*next]; ++passed) dropped_[passed] = true;
+    for (std::size_t passed = *next + 1; passed < passed_to_[*next]; ++passed) drop(passed);
   }
+  known_.notify_all();
+}
+
+void StretchChain::drop(std::size_t start) {
+  dropped_[start] = true;
+  known_.notify_all();
 }
 
 std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer) {
@@ -319,6 +337,13 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
       }
       field_start = !in_quotes;
     }
+  }
+  // Ended without reaching a later start in its state: every start behind it is passed.
+  if (!parsed.ended_at && !parsed.dropped) {
+    while (next_later < stretch.later.size()) pass_later();
+    // Its orders are let go at once when they will not count.
+    if (stretch.chain && stretch.index != StretchChain::kFirst) stretch.chain->await(stretch.index);
+    dropped();
   }
   return parsed;
 }

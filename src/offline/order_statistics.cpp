@@ -145,6 +145,7 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
       unstarted.push_back(i);
     }
   }
+  if (!unstarted.empty()) chain.stop_waiting();  // one waiting for a part parsed afterwards would wait on
 
   table.delete_all_rows();
   auto locked = table.lock();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -158,7 +160,8 @@ TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
 TEST(OrderStatistics, StretchesFromWrongGuessesAreDropped) {
   {
     StretchChain chain(5);
-    chain.passed(1, 2);  // stretch 1 is not yet known to be on the pass
+    chain.stop_waiting();  // what stretches not yet known to be on the pass did is kept for later
+    chain.passed(1, 2);
     chain.ended(1, 3);
     chain.passed(3, 4);
     EXPECT_FALSE(chain.dropped(2) || chain.dropped(4) || chain.on_chain(1) || chain.on_chain(3));
@@ -167,6 +170,28 @@ TEST(OrderStatistics, StretchesFromWrongGuessesAreDropped) {
     EXPECT_TRUE(chain.dropped(0) && chain.dropped(2) && chain.dropped(4));
     EXPECT_TRUE(chain.on_chain(1) && chain.on_chain(3));
     EXPECT_FALSE(chain.dropped(1) || chain.dropped(3) || chain.on_chain(0) || chain.on_chain(2));
+  }
+  // A stretch not yet known to be on the pass waits where it passes a start, until it is known to be on
+  // it or dropped.
+  for (const bool on_pass : {true, false}) {
+    StretchChain chain(3);
+    std::atomic<bool> went_on = false;
+    std::jthread later([&] {
+      chain.passed(0, 1);
+      went_on = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(went_on);
+    if (on_pass) {
+      chain.ended(StretchChain::kFirst, 0);
+    } else {
+      chain.passed(StretchChain::kFirst, 0);
+    }
+    later.join();
+    EXPECT_EQ(chain.on_chain(0), on_pass);
+    EXPECT_EQ(chain.dropped(0), !on_pass);
+    EXPECT_EQ(chain.dropped(1), on_pass);  // passed by a stretch on the pass
+    EXPECT_FALSE(chain.dropped(2));
   }
   // A quoted note holding a line that looks like an order start, and a true start behind it.
   const std::string text =
