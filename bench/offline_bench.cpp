@@ -5,6 +5,7 @@
 //                                    listed orders and the labels to OUT)
 //   offline_bench make-orders FILE N writes an order file of N orders (GBK)
 //   offline_bench read FILE          reads a workbook's first sheet, prints seconds and rows (or the error)
+//   offline_bench make-false-starts FILE N  writes an order file of N orders whose cuts land on false starts
 //   offline_bench make-html FILE N   writes an HTML-table ".xls" of N rows that closes no tag
 
 #include <chrono>
@@ -64,6 +65,20 @@ int make_orders(const std::string& path, long count) {
 
 }  // namespace
 
+// Orders without quotes, each with a quoted note of many lines that begin with "=": a cut lands in a note
+// nearly always, and a stretch begun there reads the notes' lines as orders and the orders as quoted text
+// to the file's end.
+int make_false_starts(const std::string& path, long count) {
+  std::string note;
+  for (int k = 0; k < 100; ++k) note += "=假订单" + std::to_string(k) + ",x,,,,,,,1,,交易成功\n";
+  std::ofstream out(path, std::ios::binary);
+  out << "订单编号,买家会员名\r\n";
+  for (long i = 0; i < count; ++i)
+    out << "=" << 100000000 + i << ",买家" << i % 977 << ",a,b,c,d,e,f," << i % 300 << ",g,交易成功,\"备注\n"
+        << note << "\"\r\n";
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
@@ -72,6 +87,7 @@ int main(int argc, char** argv) {
   }
   std::string command = argv[1];
   if (command == "make-orders" && argc == 4) return make_orders(argv[2], std::atol(argv[3]));
+  if (command == "make-false-starts" && argc == 4) return make_false_starts(argv[2], std::atol(argv[3]));
   if (command == "make-html" && argc == 4) {
     std::ofstream out(argv[2], std::ios::binary);
     out << "<html><head><meta charset=\"utf-8\"></head><body><table>";
