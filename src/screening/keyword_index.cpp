@@ -106,7 +106,7 @@ std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view
   for_each_piece(n, kRowsAPiece, [&](std::size_t begin, std::size_t end) {
     std::size_t at = piece_start[begin / kRowsAPiece];
     std::vector<std::uint64_t> pairs(kPairWords, 0);
-    std::vector<bool> lengths;
+    std::vector<std::uint8_t> lengths;
     for (std::size_t i = begin; i < end; ++i) {
       bool line_break = false;
       start_[i] = at;
@@ -124,9 +124,8 @@ std::vector<std::uint64_t> KeywordIndex::decode(std::span<const std::string_view
     }
     std::lock_guard lock(shapes_lock);
     for (std::size_t w = 0; w < kPairWords; ++w) starting_pairs_[w] |= pairs[w];
-    if (length_used_.size() < lengths.size()) length_used_.resize(lengths.size(), false);
-    for (std::size_t length = 0; length < lengths.size(); ++length)
-      if (lengths[length]) length_used_[length] = true;
+    if (length_used_.size() < lengths.size()) length_used_.resize(lengths.size(), 0);
+    for (std::size_t length = 0; length < lengths.size(); ++length) length_used_[length] |= lengths[length];
   });
   all_indexed_ = std::find(indexed_.begin(), indexed_.end(), 0) == indexed_.end();
   return hashes;
@@ -276,15 +275,15 @@ void KeywordIndex::insert_short(std::size_t row, std::uint64_t key) {
 }
 
 void KeywordIndex::note_shape(std::size_t row, std::vector<std::uint64_t>& pairs,
-                              std::vector<bool>& lengths) const {
+                              std::vector<std::uint8_t>& lengths) const {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
   if (length >= 2) {
     const std::size_t bit = pair_bit(text[0], text[1]);
     pairs[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
-  if (lengths.size() <= length) lengths.resize(length + 1, false);
-  lengths[length] = true;
+  if (lengths.size() <= length) lengths.resize(length + 1, 0);
+  lengths[length] = 1;
 }
 
 void KeywordIndex::mark_all_rows() {

@@ -111,7 +111,8 @@ class KeywordIndex {
   std::size_t short_slot_at(std::uint64_t key) const;  // the key's slot, or the empty one it would take
   void resize_short_slots(std::size_t capacity);
   // Notes the row's first two characters and its length, the shapes the walks skip by.
-  void note_shape(std::size_t row, std::vector<std::uint64_t>& pairs, std::vector<bool>& lengths) const;
+  void note_shape(std::size_t row, std::vector<std::uint64_t>& pairs,
+                  std::vector<std::uint8_t>& lengths) const;
   inline void claim_short(std::uint64_t key, std::size_t row, std::size_t band);
 
   std::unique_ptr<std::uint32_t[]> points_;  // every keyword's code points, piece of rows by piece
@@ -134,7 +135,7 @@ class KeywordIndex {
   std::array<Filter, kBands> filters_;  // of the long keywords, a band's each
   std::vector<std::uint64_t> short_bands_;
   std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
-  std::vector<bool> length_used_;              // some indexed keyword has this many code points
+  std::vector<std::uint8_t> length_used_;      // some indexed keyword has this many code points
 };
 
 }  // namespace yanzhou
