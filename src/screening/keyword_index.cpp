@@ -82,7 +82,7 @@ std::uint64_t short_key(const std::uint32_t* text, std::size_t length) {
 
 KeywordIndex::KeywordIndex(std::span<const std::string_view> keywords) {
   const std::vector<std::uint64_t> hashes = decode(keywords);
-  band_rows_ = std::max<std::size_t>(1, (hashes.size() + kBands - 1) / kBands);
+  while ((std::size_t{kBands} << band_shift_) < hashes.size()) ++band_shift_;
   insert_long_keywords(hashes);
   insert_short_keywords(hashes);
 }

@@ -67,7 +67,7 @@ class KeywordIndex {
   // itself. So the rows fall into bands, and a row's substrings are put to its band's filters, which know
   // only the keywords first seen in that band or later.
   static constexpr std::size_t kBands = 8;
-  std::size_t band_of(std::size_t row) const { return row / band_rows_; }
+  std::size_t band_of(std::size_t row) const { return row >> band_shift_; }
   struct Filter {
     std::vector<std::uint64_t> words;  // a power of two
     int shift = 0;
@@ -130,8 +130,8 @@ class KeywordIndex {
   std::size_t part_mask_ = 0;      // a part's slots less one: probing wraps within a part
   std::vector<Slot> short_slots_;  // the same for short keywords, their key in place of the hash
   int short_shift_ = 0;
-  std::size_t short_count_ = 0;  // distinct short keywords
-  std::size_t band_rows_ = 1;
+  std::size_t short_count_ = 0;         // distinct short keywords
+  int band_shift_ = 0;                  // a band's rows are a power of two
   std::array<Filter, kBands> filters_;  // of the long keywords, a band's each
   std::vector<std::uint64_t> short_bands_;
   std::vector<std::uint64_t> starting_pairs_;  // a bit per hashed pair of first characters
