@@ -11,10 +11,11 @@
 //
 // Substrings are looked up by a polynomial hash over code points (so a match is always on character
 // starts); keywords of up to three code points, the ones most often found, by the code points themselves
-// in a small table of their own. Two small filters turn most substrings away before a table is read: the
-// set of every keyword's first two characters (a start not in it ends the walk from there) and, for the
-// longer keywords, a three-bits-in-one-word filter. A hash hit is confirmed by comparing the code points,
-// so a collision costs time, never a wrong answer.
+// in a small table of their own. Small filters turn most substrings away before a table is read: the set
+// of every keyword's first two characters (a start not in it ends the walk from there), and for each band
+// of rows the keywords first seen in that band or later (a row's claim on a keyword first seen before it
+// changes nothing), the longer ones three bits in one word, the short ones a bit each. A hash hit is
+// confirmed by comparing the code points, so a collision costs time, never a wrong answer.
 
 #include <array>
 #include <cstdint>
