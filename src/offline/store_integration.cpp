@@ -28,6 +28,13 @@ struct Totals {
   double visitors, buyers, items, amount;
 };
 
+// Keywords looked up by their text where it stands in the sheet; a string is made only for a new one.
+struct KeywordHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using KeywordRows = std::unordered_map<std::string, Totals, KeywordHash, std::equal_to<>>;
+
 std::string rate_text(double buyers, double visitors) {
   // No visitors: no rate can be worked out, and 0 is what a seller reads as "none".
   if (visitors == 0) return "0";
@@ -55,8 +62,8 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
                                     const std::function<bool()>& stopped) {
   IntegrationResult result;
   table.delete_all_rows();
-  std::unordered_map<std::string, Totals> index;  // trimmed keyword → its row
-  SheetPipeline pipeline(files);                  // the next files are read while this one is merged
+  KeywordRows index;              // trimmed keyword → its row
+  SheetPipeline pipeline(files);  // the next files are read while this one is merged
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (stopped && stopped()) break;
     if (progress) progress(f + 1, files.size());
@@ -73,9 +80,9 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       const std::string& buyers = sheet->cell(r, kColumnJ);
       const std::string& items = sheet->cell(r, kColumnK);
       const std::string& amount = sheet->cell(r, kColumnL);
-      auto [it, fresh] = index.try_emplace(std::string(trim_blanks(keyword)));
-      Totals& totals = it->second;
-      if (fresh) {
+      const std::string_view trimmed = trim_blanks(keyword);
+      auto it = index.find(trimmed);
+      if (it == index.end()) {
         namespace c = columns::integration;
         std::vector<std::string> row(c::kCount);
         row[c::kNumber] = std::to_string(locked.row_count() + 1);
@@ -86,10 +93,11 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
         row[c::kAmount] = amount;
         row[c::kConversion] = sheet->cell(r, kColumnM);
         int appended = locked.append_row(row);
-        totals = {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
-                  read_number(amount)};
+        index.emplace(trimmed, Totals{locked.row_id(appended), read_number(visitors), read_number(buyers),
+                                      read_number(items), read_number(amount)});
         continue;
       }
+      Totals& totals = it->second;
       int row = locked.row_of(totals.row);
       if (row < 0) continue;  // the seller deleted it: gone for this run
       totals.visitors += read_number(visitors);
