@@ -78,13 +78,15 @@ constexpr std::array<bool, 256> kOrdinaryInQuotes = ordinary_bytes("\"=");
 // time, the rest one by one. `in_quotes`: only '"' and '=' count.
 std::size_t skip_ordinary(std::string_view bytes, std::size_t i, std::size_t limit, bool in_quotes) {
 #ifdef __SSE2__
+  // In quotes only '"' and '=' count: the comma and line end places look for '"' again.
   const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
-  const __m128i comma = _mm_set1_epi8(in_quotes ? '"' : ','), line = _mm_set1_epi8(in_quotes ? '"' : '\n');
+  const __m128i comma = _mm_set1_epi8(','), line = _mm_set1_epi8('\n');
+  const __m128i comma_or_quote = in_quotes ? quote : comma, line_or_quote = in_quotes ? quote : line;
   for (; i + 16 <= limit; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, equals)),
-                     _mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, line)));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, equals)),
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, comma_or_quote), _mm_cmpeq_epi8(chunk, line_or_quote)));
     if (const int mask = _mm_movemask_epi8(hits)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
