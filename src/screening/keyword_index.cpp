@@ -20,9 +20,9 @@ constexpr int kPairBits = 16;  // the first-two-characters set: 8 KiB, in the ne
 constexpr std::size_t kPairWords = (std::size_t{1} << kPairBits) / 64;
 constexpr std::size_t kAhead = 16;         // rows ahead whose slot is fetched while one is handled
 constexpr std::size_t kRowsAPiece = 4096;  // rows taken at a time by a thread
+// The long keywords' table is filled in parts side by side.
 constexpr int kPartBits = 3;
-constexpr std::size_t kParts = std::size_t{1}
-                               << kPartBits;  // of the long keywords' table, filled side by side
+constexpr std::size_t kParts = std::size_t{1} << kPartBits;
 
 // The polynomial hash's low bits depend only on low bits of its input; the product's upper bits spread
 // every bit, and the filter and the slots take their places from those.
@@ -340,6 +340,7 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
   const std::size_t length = length_of(row);
   const std::size_t band = band_of(row);
   if (indexed_[row]) lower_container(own_slot(row), row);  // the row's own keyword: its slot is known
+  if (length == 0) return;
   // Its substrings: shorter than the row, no longer than the longest keyword.
   const std::size_t longest = std::min(length - 1, length_used_.empty() ? 0 : length_used_.size() - 1);
   // The longer substrings are put to the filter a batch at a time: its words are then read side by side
