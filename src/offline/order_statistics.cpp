@@ -145,7 +145,7 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
       unstarted.push_back(i);
     }
   }
-  if (!unstarted.empty()) chain.stop_waiting();  // one waiting for a part parsed afterwards would wait on
+  if (!unstarted.empty()) chain.stop_waiting();  // one waiting on a part parsed afterwards would never wake
 
   table.delete_all_rows();
   auto locked = table.lock();
