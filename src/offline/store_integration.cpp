@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <unordered_map>
+#include <utility>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -28,12 +28,50 @@ struct Totals {
   double visitors, buyers, items, amount;
 };
 
-// Keywords looked up by their text where it stands in the sheet; a string is made only for a new one.
-struct KeywordHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// Trimmed keyword → its figures, looked up once for every row of every sheet: open addressing over one
+// small array of hashes and places, so a lookup mostly reads one slot and one entry. A keyword is looked
+// up by its text where it stands in the sheet; a string is made only for a new one.
+class KeywordTotals {
+ public:
+  Totals* find(std::string_view keyword, std::size_t hash) {
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+      const Slot& slot = slots_[at];
+      if (slot.entry == 0) return nullptr;
+      Entry& entry = entries_[slot.entry - 1];
+      if (slot.hash == hash && entry.keyword == keyword) return &entry.totals;
+    }
+  }
+  void add(std::string_view keyword, std::size_t hash, const Totals& totals) {
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    entries_.push_back({std::string(keyword), totals});
+    place(hash, entries_.size());
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t entry = 0;  // its place in entries_ plus one; 0: empty
+  };
+  struct Entry {
+    std::string keyword;
+    Totals totals;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  void place(std::size_t hash, std::size_t entry) {
+    std::size_t at = hash & mask();
+    while (slots_[at].entry != 0) at = (at + 1) & mask();
+    slots_[at] = {hash, entry};
+  }
+  void grow() {
+    std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(64, 2 * slots_.size())));
+    for (const Slot& slot : old)
+      if (slot.entry != 0) place(slot.hash, slot.entry);
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(64);  // a power of two, at most half full
+  std::vector<Entry> entries_;
 };
-using KeywordRows = std::unordered_map<std::string, Totals, KeywordHash, std::equal_to<>>;
 
 std::string rate_text(double buyers, double visitors) {
   // No visitors: no rate can be worked out, and 0 is what a seller reads as "none".
@@ -62,7 +100,7 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
                                     const std::function<bool()>& stopped) {
   IntegrationResult result;
   table.delete_all_rows();
-  KeywordRows index;              // trimmed keyword → its row
+  KeywordTotals index;
   SheetPipeline pipeline(files);  // the next files are read while this one is merged
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (stopped && stopped()) break;
@@ -81,8 +119,9 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       const std::string& items = sheet->cell(r, kColumnK);
       const std::string& amount = sheet->cell(r, kColumnL);
       const std::string_view trimmed = trim_blanks(keyword);
-      auto it = index.find(trimmed);
-      if (it == index.end()) {
+      const std::size_t hash = std::hash<std::string_view>{}(trimmed);
+      Totals* const found = index.find(trimmed, hash);
+      if (!found) {
         namespace c = columns::integration;
         std::vector<std::string> row(c::kCount);
         row[c::kNumber] = std::to_string(locked.row_count() + 1);
@@ -93,11 +132,12 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
         row[c::kAmount] = amount;
         row[c::kConversion] = sheet->cell(r, kColumnM);
         int appended = locked.append_row(row);
-        index.emplace(trimmed, Totals{locked.row_id(appended), read_number(visitors), read_number(buyers),
-                                      read_number(items), read_number(amount)});
+        index.add(trimmed, hash,
+                  {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
+                   read_number(amount)});
         continue;
       }
-      Totals& totals = it->second;
+      Totals& totals = *found;
       int row = locked.row_of(totals.row);
       if (row < 0) continue;  // the seller deleted it: gone for this run
       totals.visitors += read_number(visitors);
