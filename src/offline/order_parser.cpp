@@ -30,21 +30,26 @@ class FieldDecoder {
       const std::string_view inside = raw.substr(1, raw.size() - 2);
       if (plain(inside)) return inside;
     }
-    if (plain(raw)) return raw;
-    unquoted_.clear();
-    bool ascii = true;
+    bool quoted = false, ascii = true;
     for (char c : raw) {
-      if (c == '"') continue;
+      quoted = quoted || c == '"';
       ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-      unquoted_.push_back(c);
+    }
+    if (!quoted && ascii) return raw;
+    std::string_view text = raw;  // without its quotes
+    if (quoted) {
+      unquoted_.clear();
+      for (char c : raw)
+        if (c != '"') unquoted_.push_back(c);
+      text = unquoted_;
     }
     scratch.clear();
     if (ascii) {
-      scratch = unquoted_;
+      scratch = text;
     } else if (utf8_) {
-      scratch = to_valid_utf8(unquoted_);
-    } else if (!pairs_.decode(unquoted_, scratch)) {
-      converter_.run(unquoted_, "\xEF\xBF\xBD", 1, scratch);
+      scratch = to_valid_utf8(text);
+    } else if (!pairs_.decode(text, scratch)) {
+      converter_.run(text, "\xEF\xBF\xBD", 1, scratch);
     }
     return scratch;
   }
