@@ -138,8 +138,12 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
   // keywords crowd into one part (it takes a crafted one) is inserted in one part, on one thread.
   auto part_of = [&](std::size_t i) { return mixed(hashes[i]) >> (64 - kPartBits); };
   std::array<std::size_t, kParts> counts{};
-  for (std::size_t i = 0; i < hashes.size(); ++i)
-    if (indexed_[i] && !is_short(i)) ++counts[part_of(i)];
+  std::array<std::size_t, kBands> from_band{};  // long rows in each band, then in it and after it
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (!indexed_[i] || is_short(i)) continue;
+    ++counts[part_of(i)];
+    ++from_band[band_of(i)];
+  }
   std::size_t total = 0;
   for (std::size_t count : counts) total += count;
   std::size_t capacity = 16;
@@ -151,12 +155,9 @@ void KeywordIndex::insert_long_keywords(std::span<const std::uint64_t> hashes) {
   slot_count_ = capacity;
   slot_shift_ = 64 - std::countr_zero(capacity);
   part_mask_ = capacity / parts - 1;
-  // Each band's filter: three bits in one word per keyword first seen in that band or later, 8 to 16 bits
-  // per keyword in all (a million keywords take 1 MiB, in the core's own cache while every substring of
-  // every row is looked up in it).
-  std::array<std::size_t, kBands> from_band{};  // long rows in each band and after it
-  for (std::size_t i = 0; i < hashes.size(); ++i)
-    if (indexed_[i] && !is_short(i)) ++from_band[band_of(i)];
+  // Each band's filter: three bits in one word per keyword first seen in that band or later, 16 to 32 bits
+  // per long row in all (a million rows take 2 MiB, about a core's own cache, read for every substring of
+  // every row).
   for (std::size_t b = kBands - 1; b > 0; --b) from_band[b - 1] += from_band[b];
   for (std::size_t b = 0; b < kBands; ++b) {
     std::size_t words = 64;
