@@ -4,8 +4,9 @@
 #include <QMetaObject>
 #include <QUrl>
 
+#include <optional>
+
 #include "base/text.h"
-#include "web/cookie_text.h"
 
 namespace yanzhou {
 
@@ -37,15 +38,17 @@ std::string BrowserCookieStore::cookies_for(std::string_view url, bool include_h
   return mirror_.cookies_for(url, include_http_only);
 }
 
-void BrowserCookieStore::set_cookie(std::string_view url, std::string_view name, std::string_view value) {
-  mirror_.set_cookie(url, name, value);  // seen by the next read at once
-  QNetworkCookie cookie(QByteArray::fromStdString(std::string(trim_blanks(name))),
-                        QByteArray::fromStdString(std::string(value)));
-  cookie.setDomain("." + QString::fromStdString(host_of_url(url)));
-  cookie.setPath("/");
+void BrowserCookieStore::add_from_header(std::string_view url, std::string_view set_cookie) {
+  // The mirror's rules decide for both stores, so the browser never holds a cookie the mirror refused.
+  std::optional<StoredCookie> accepted = parse_set_cookie(url, set_cookie);
+  if (!accepted) return;
+  mirror_.add(std::move(*accepted));  // seen by the next read at once
+  QList<QNetworkCookie> cookies =
+      QNetworkCookie::parseCookies(QByteArray::fromStdString(std::string(set_cookie)));
   QUrl origin(QString::fromStdString(std::string(url)));
-  QMetaObject::invokeMethod(this, [this, cookie, origin] {
-    if (browser_store_) browser_store_->setCookie(cookie, origin);
+  QMetaObject::invokeMethod(this, [this, cookies, origin] {
+    if (!browser_store_) return;
+    for (const QNetworkCookie& cookie : cookies) browser_store_->setCookie(cookie, origin);
   });
 }
 

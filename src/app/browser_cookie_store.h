@@ -1,7 +1,8 @@
 #pragma once
 // The embedded browser's cookie store as a CookieStore: a mirror fed by QWebEngineCookieStore's
 // cookieAdded and cookieRemoved (HttpOnly cookies included), readable from any thread, and writes that
-// reach both the mirror at once and the browser's store on the window's thread.
+// reach both the mirror at once and the browser's store on the window's thread, each cookie whole (its
+// domain or host-only, path, expiry, HttpOnly, Secure) for the address that set it.
 
 #include <QNetworkCookie>
 #include <QObject>
@@ -19,7 +20,7 @@ class BrowserCookieStore : public QObject, public CookieStore {
   explicit BrowserCookieStore(QWebEngineCookieStore* browser_store, QObject* parent = nullptr);
 
   std::string cookies_for(std::string_view url, bool include_http_only) const override;
-  void set_cookie(std::string_view url, std::string_view name, std::string_view value) override;
+  void add_from_header(std::string_view url, std::string_view set_cookie) override;
 
   // What the browser's store reports (public for tests that feed it by hand).
   void on_cookie_added(const QNetworkCookie& cookie);

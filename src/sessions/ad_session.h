@@ -20,7 +20,8 @@ inline constexpr const char* kAdExpired = "登陆成功点我";
 std::string ad_login_address(const ServiceConfig& config);
 
 // The click of 直通车登陆按钮. Logged in: the browser loads the login page again, nothing else. Otherwise
-// the user info request (its cookies merged into ad_cookie and written back to the store) gives ad_token;
+// the user info request (the cookies its reply sets merged into ad_cookie and kept in the store as set)
+// gives ad_token;
 // without a token or cookies the seller reads "登录失败 请检查", else "登录成功 " and the caption says
 // logged in. Returns whether the login is confirmed now.
 bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& session,

@@ -8,9 +8,11 @@ namespace yanzhou {
 
 bool confirm_advisor_login(WindowModel& window, const CookieStore& store, SessionTexts& session,
                            const ServiceConfig& config) {
-  session.advisor_cookie.set(read_browser_cookies(store, config.advisor_host + "/portal/home.htm"));
+  // The store is read for the address the page is fetched from: over https, so Secure cookies count.
+  const std::string home = "https://" + config.advisor_host + "/portal/home.htm";
+  session.advisor_cookie.set(read_browser_cookies(store, home));
   FetchPageCall call;
-  call.url = "https://" + config.advisor_host + "/portal/home.htm";
+  call.url = home;
   call.cookie = session.advisor_cookie.get();
   std::string page = fetch_page(call);
   session.advisor_cookie.set(*call.cookie);  // with the reply's cookies merged in

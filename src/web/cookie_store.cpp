@@ -16,6 +16,12 @@ std::string store_address(std::string_view address) {
 
 }  // namespace
 
+void CookieStore::set_cookie(std::string_view url, std::string_view name, std::string_view value) {
+  std::string header = std::string(trim_blanks(name)) + "=" + std::string(value) + "; Path=/";
+  if (ascii_istarts_with(url, "https://")) header += "; Secure";
+  add_from_header(url, header);
+}
+
 std::string read_browser_cookies(const CookieStore& store, std::string_view address) {
   std::string url = store_address(address);
   std::string ordinary = store.cookies_for(url, false);

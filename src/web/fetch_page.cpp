@@ -44,6 +44,8 @@ std::string failure_text(TransferFailure failure) {
       return "704 创建WinHttp请求失败!";
     case TransferFailure::timeouts:
       return "705 设置超时时间失败!";
+    case TransferFailure::redirect_elsewhere:
+      return "709 重定向设置失败!";
     case TransferFailure::credentials:
       return "707 设置代理凭证失败!";
     case TransferFailure::cookies:
@@ -151,9 +153,13 @@ std::string fetch_page(FetchPageCall& call) {
   request.header_lines = header_lines_of(fetch_page_header_block(call.extra_headers, call.cookie));
 
   HttpTransferResult reply = perform_http_transfer(request);
+  call.failure = reply.failure;
+  call.final_url = reply.final_url;
   if (reply.failure != TransferFailure::none) call.status = failure_text(reply.failure);
-  // No reply to read, or one too large to keep: the outputs keep their values.
-  if (!reply.headers_complete || reply.failure == TransferFailure::too_large) return {};
+  // No reply to read, one too large to keep, or a redirect not followed: the outputs keep their values.
+  if (!reply.headers_complete || reply.failure == TransferFailure::too_large ||
+      reply.failure == TransferFailure::redirect_elsewhere)
+    return {};
 
   // Cookies count only where the reply that set them may place them: a redirect to another site cannot
   // plant cookies in the caller's session.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "web/http_transfer.h"
+
 namespace yanzhou {
 
 enum class HttpMethod { get, post, head, put };
@@ -20,13 +22,15 @@ struct FetchPageCall {
   std::string extra_headers;            // in: header lines, each ending in CR LF
   std::string reply_headers;            // out: the raw header block of the last reply
   bool no_redirect = false;             // in
-  std::string server_user, server_password;  // in: Basic credentials at the server
-  std::string proxy;                         // in: "host:port"
-  std::string proxy_user, proxy_password;    // in: Basic credentials at the proxy
-  int timeout_seconds = 0;                   // in: per phase; 0 or less means 30
-  std::string location;                      // out: the Location of the reply; untouched when none
-  std::string status;                        // out: "200 OK", or the numbered failure text
-  std::string reply_bytes;                   // out: the raw reply body
+  std::string server_user, server_password;         // in: Basic credentials at the server
+  std::string proxy;                                // in: "host:port"
+  std::string proxy_user, proxy_password;           // in: Basic credentials at the proxy
+  int timeout_seconds = 0;                          // in: per phase; 0 or less means 30
+  std::string location;                             // out: the Location of the reply; untouched when none
+  std::string status;                               // out: "200 OK", or the numbered failure text
+  std::string reply_bytes;                          // out: the raw reply body
+  TransferFailure failure = TransferFailure::none;  // out: what went wrong; `read` when the body was cut
+  std::string final_url;                            // out: the address of the last request sent
 };
 
 // Failure texts written to `status`, by what libcurl reported:
@@ -45,7 +49,9 @@ struct FetchPageCall {
 //       the reply's status text; also a reply past the size cap (kMaxReplyBytes), of which nothing is kept
 // Every request ends within four times its time-out, redirects included (a reply that trickles in
 // byte by byte never resets that deadline).
-// 709 never occurs: the engine follows redirects hop by hop itself instead of switching libcurl's on or off.
+//   709 a redirect that is not followed: a 307/308 to another origin (a body is never re-sent there) or
+//       any hop from https to http; nothing is sent there and the outputs keep their values. (Redirects
+//       are followed hop by hop here, so switching them on or off never fails.)
 // Sends the request and returns the reply body as text (up to its first zero byte), decoded to UTF-8
 // when an HTML meta tag in its first 1024 bytes declares a character set; the empty text on failure.
 std::string fetch_page(FetchPageCall& call);

@@ -284,15 +284,21 @@ TransferFailure set_hop_request(CURL* handle, const HttpTransferRequest& request
   return set == CURLE_OK ? TransferFailure::none : TransferFailure::request;
 }
 
-// The hop a redirect reply leads to, or nothing when the exchange ends with this reply.
-std::optional<Hop> next_hop(CURL* handle, const HttpTransferRequest& request, const Hop& hop, long status,
-                            int redirects, const std::optional<UrlOrigin>& first_origin) {
+// Where a redirect reply leads: nowhere (the exchange ends with this reply), to the next hop, or to a hop
+// that is refused.
+struct Redirect {
+  std::optional<Hop> hop;
+  bool refused = false;
+};
+
+Redirect next_hop(CURL* handle, const HttpTransferRequest& request, const Hop& hop, long status,
+                  int redirects, const std::optional<UrlOrigin>& first_origin) {
   bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   char* location = nullptr;
   curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
   if (!request.follow_redirects || !redirect || !location || redirects >= kMaxRedirects ||
       !is_http_url(location))
-    return std::nullopt;
+    return {};
   Hop next = hop;
   next.url = location;
   next.first = false;
@@ -302,7 +308,14 @@ std::optional<Hop> next_hop(CURL* handle, const HttpTransferRequest& request, co
     if (next.method != "HEAD") next.method = "GET";
     next.send_body = false;
   }
-  return next;
+  // A body (the ad reports' carries the token) never goes to another origin, and nothing leaves https
+  // for plain http.
+  std::optional<UrlOrigin> from = origin_of_url(hop.url), to = origin_of_url(next.url);
+  bool elsewhere = !from || !to || !(*from == *to);
+  bool keeps_body = status == 307 || status == 308 || next.send_body;
+  bool downgrade = from && to && from->scheme == "https" && to->scheme == "http";
+  if (downgrade || (elsewhere && keeps_body)) return {std::nullopt, true};
+  return {std::move(next), false};
 }
 
 }  // namespace
@@ -362,7 +375,9 @@ HttpTransferResult perform_http_transfer(const HttpTransferRequest& request) {
       return result;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status_code);
-    hop = next_hop(handle, request, *hop, result.status_code, redirects, first_origin);
+    Redirect redirect = next_hop(handle, request, *hop, result.status_code, redirects, first_origin);
+    if (redirect.refused) result.failure = TransferFailure::redirect_elsewhere;
+    hop = std::move(redirect.hop);
   }
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "web/cookie_text.h"
+#include "web/url_origin.h"
 
 namespace yanzhou {
 
@@ -88,14 +89,6 @@ std::string MemoryCookieStore::cookies_for(std::string_view url, bool include_ht
   }
 }
 
-void MemoryCookieStore::set_cookie(std::string_view url, std::string_view name, std::string_view value) {
-  StoredCookie cookie;
-  cookie.name = std::string(trim_blanks(name));
-  cookie.value = std::string(value);
-  cookie.domain = host_of_url(url);
-  add(std::move(cookie));
-}
-
 void MemoryCookieStore::add(StoredCookie cookie) {
   std::lock_guard lock(mutex_);
   auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const StoredCookie& c) {
@@ -113,17 +106,17 @@ void MemoryCookieStore::add(StoredCookie cookie) {
   }
 }
 
-void MemoryCookieStore::add_from_header(std::string_view url, std::string_view set_cookie) {
+std::optional<StoredCookie> parse_set_cookie(std::string_view url, std::string_view set_cookie) {
   UrlParts request = parse_url(url);
   std::vector<std::string_view> parts = split_pieces(set_cookie, ";");
-  if (parts.empty()) return;
+  if (parts.empty()) return std::nullopt;
   std::string_view pair = trim_blanks(parts[0]);
   std::size_t eq = pair.find('=');
-  if (eq == std::string_view::npos) return;
+  if (eq == std::string_view::npos) return std::nullopt;
   StoredCookie cookie;
   cookie.name = std::string(trim_blanks(pair.substr(0, eq)));
   cookie.value = std::string(trim_blanks(pair.substr(eq + 1)));
-  if (cookie.name.empty()) return;
+  if (cookie.name.empty()) return std::nullopt;
   cookie.domain = request.host;
   cookie.host_only = true;
   cookie.path = default_path(request.path);
@@ -136,9 +129,12 @@ void MemoryCookieStore::add_from_header(std::string_view url, std::string_view s
         at == std::string_view::npos ? "" : std::string(trim_blanks(attribute.substr(at + 1)));
     if (key == "domain" && !value.empty()) {
       std::string domain = ascii_lowercase(value.front() == '.' ? value.substr(1) : value);
-      StoredCookie probe;
-      probe.domain = domain;
-      if (!domain_matches(probe, request.host)) return;  // a domain the sender does not belong to
+      if (is_public_suffix(domain)) {
+        // A public suffix only as the sender's own name, and then for the sender alone.
+        if (domain != request.host) return std::nullopt;
+        continue;
+      }
+      if (!yanzhou::domain_matches(request.host, domain)) return std::nullopt;  // not the sender's domain
       cookie.domain = domain;
       cookie.host_only = false;
     } else if (key == "path" && !value.empty() && value.front() == '/') {
@@ -158,7 +154,12 @@ void MemoryCookieStore::add_from_header(std::string_view url, std::string_view s
       if (when != -1) cookie.expires = CookieTime(std::chrono::seconds(when));
     }
   }
-  add(std::move(cookie));
+  if (cookie.secure && !request.secure) return std::nullopt;  // only a secure origin sets a Secure cookie
+  return cookie;
+}
+
+void MemoryCookieStore::add_from_header(std::string_view url, std::string_view set_cookie) {
+  if (std::optional<StoredCookie> cookie = parse_set_cookie(url, set_cookie)) add(std::move(*cookie));
 }
 
 std::vector<StoredCookie> MemoryCookieStore::all() const {

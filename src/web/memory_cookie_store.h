@@ -28,15 +28,17 @@ struct StoredCookie {
   std::optional<CookieTime> expires;  // none: a session cookie
 };
 
+// The cookie a Set-Cookie header value received from `url` sets, as a browser reads it; nothing when the
+// header holds no cookie or names a Domain the sender may not set (see CookieStore::add_from_header).
+std::optional<StoredCookie> parse_set_cookie(std::string_view url, std::string_view set_cookie);
+
 class MemoryCookieStore : public CookieStore {
  public:
   std::string cookies_for(std::string_view url, bool include_http_only) const override;
-  void set_cookie(std::string_view url, std::string_view name, std::string_view value) override;
+  void add_from_header(std::string_view url, std::string_view set_cookie) override;
 
   // Adds or replaces (same name, domain and path) a cookie; an expiry in the past removes it.
   void add(StoredCookie cookie);
-  // Takes a Set-Cookie header value received from `url`, as a browser would.
-  void add_from_header(std::string_view url, std::string_view set_cookie);
   std::vector<StoredCookie> all() const;
   void clear();
 

@@ -1,9 +1,12 @@
 #pragma once
 // The request path of the advertising platform. It ties each request to the browser cookie store in
-// both directions: the store's cookies for the site's domain go out merged with the caller's, and the
-// merged text, with the reply's cookies, is written back so the browser and later requests see them.
+// both directions: the cookies the store holds for the request's address go out merged with the
+// caller's, and each cookie the reply sets goes back into the store as the reply set it (its domain or
+// host-only, path, expiry, HttpOnly, Secure), so the browser and later requests see it.
 
 #include <string>
+
+#include "web/http_transfer.h"
 
 namespace yanzhou {
 
@@ -21,6 +24,9 @@ struct ScriptedRequestCall {
   int timeout_seconds = 0;    // in: -1 the client's own time-outs; 0 or less otherwise 15 s
   std::string reply_headers;  // out: the reply's header lines (status line not included)
   std::string body_bytes;     // in: sent instead of post_data when not empty
+  TransferFailure failure = TransferFailure::none;  // out: what went wrong; `read` when the body was cut
+  std::string final_url;                            // out: the address of the last request sent
+  long status_code = 0;                             // out: the last reply's status code
 };
 
 class ScriptedRequest {

@@ -60,12 +60,25 @@ bool domain_matches(std::string_view host, std::string_view domain) {
          host[host.size() - domain.size() - 1] == '.';
 }
 
+bool is_public_suffix(std::string_view domain) {
+  // A full public suffix list is not worth carrying for a tool that talks to two services; these are the
+  // suffixes their hosts, the simulator's and the sellers' own sites sit under.
+  static constexpr std::string_view kTwoLabelSuffixes[] = {"com.cn", "net.cn", "org.cn", "gov.cn",
+                                                           "edu.cn", "ac.cn",  "com.hk", "com.tw"};
+  if (domain.empty() || domain.starts_with('.') || domain.ends_with('.')) return true;
+  if (domain.find('.') == std::string_view::npos) return true;
+  for (std::string_view suffix : kTwoLabelSuffixes) {
+    if (domain == suffix) return true;
+  }
+  return false;
+}
+
 bool reply_cookie_applies(std::string_view set_cookie_value, std::string_view setting_host,
                           std::string_view target_host) {
   std::string domain = domain_attribute(set_cookie_value);
   if (domain.empty()) return setting_host == target_host;
-  bool two_labels = domain.find('.') != std::string::npos && !domain.ends_with('.');
-  return two_labels && domain_matches(setting_host, domain) && domain_matches(target_host, domain);
+  if (is_public_suffix(domain)) return domain == setting_host && setting_host == target_host;
+  return domain_matches(setting_host, domain) && domain_matches(target_host, domain);
 }
 
 }  // namespace yanzhou

@@ -22,9 +22,16 @@ std::optional<UrlOrigin> origin_of_url(std::string_view url);
 // Whether `host` is `domain` or lies below it (both lower case, no leading dot on `domain`).
 bool domain_matches(std::string_view host, std::string_view domain);
 
+// Whether `domain` (lower case, no leading dot) is a public suffix, under which unrelated sites register:
+// every single-label name (com, cn, net, org, test, localhost, ...) and a short built-in list of the
+// two-label suffixes these services and their users live under (com.cn, net.cn, ...). A cookie never
+// names one as its Domain.
+bool is_public_suffix(std::string_view domain);
+
 // Whether a cookie set by a reply from `setting_host` (the Set-Cookie value, attributes included) may be
 // kept for `target_host`: a cookie without a Domain attribute belongs to its setting host alone; one with
-// a Domain attribute of two labels or more that covers its setting host applies to every host below it.
+// a Domain attribute that covers its setting host and is no public suffix applies to every host below it
+// (a public suffix that is the setting host itself keeps the cookie to that host).
 bool reply_cookie_applies(std::string_view set_cookie_value, std::string_view setting_host,
                           std::string_view target_host);
 

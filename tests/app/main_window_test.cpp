@@ -451,7 +451,8 @@ TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
   store.on_cookie_removed(session);
   EXPECT_EQ(store.cookies_for("http://sycm-mq.sim.test/", true), "");
   store.set_cookie("http://sim.test", " token", "t");  // a written cookie is read back at once
-  EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), "token=t");
+  EXPECT_EQ(store.cookies_for("http://sim.test/", false), "token=t");
+  EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), "");  // for its own host alone
 
   // Expiry dates far ahead stay in the mirror (a nanosecond clock overflows after 2262); a past one
   // removes the cookie.
@@ -463,7 +464,7 @@ TEST(BrowserCookieStore, MirrorsTheBrowsersCookies) {
     lasting.setPath("/");
     lasting.setExpirationDate(QDateTime(date, QTime(23, 59, 59), QTimeZone::utc()));
     store.on_cookie_added(lasting);
-    EXPECT_EQ(store.cookies_for("http://subway.sim.test/", false), kept ? "token=t; far=1" : "token=t");
+    EXPECT_EQ(store.cookies_for("http://sim.test/", false), kept ? "token=t; far=1" : "token=t");
   }
 }
 

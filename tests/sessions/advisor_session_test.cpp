@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/memory_window.h"
 #include "support/http_client.h"
@@ -20,16 +21,23 @@ class AdvisorSessionTest : public ::testing::Test {
   }
   void TearDown() override { set_transport_settings({}); }
 
-  // Logs in through the simulator's form the way the browser would, and keeps its cookies.
-  void log_in_browser() {
+  // Logs in through the simulator's form the way the browser would, and keeps its cookies; `secure` marks
+  // them Secure and `host_only` drops their Domain, as a real service may set them.
+  void log_in_browser(bool secure = false, bool host_only = false) {
     testing::HttpCall call;
     call.url = "https://" + config_.advisor_host + "/login";
     call.method = "POST";
     call.body = "username=a&password=b";
     call.connect_to = sim_.connect_to();
     call.ca_file = sim_.variable("YANZHOU_CA_FILE");
-    for (const std::string& line : testing::http_call(call).all("Set-Cookie"))
-      browser_.add_from_header(call.url, line);
+    for (const std::string& line : testing::http_call(call).all("Set-Cookie")) {
+      std::string set_cookie;
+      for (std::string_view piece : split_pieces(line, "; ")) {
+        if (host_only && piece.starts_with("Domain=")) continue;
+        set_cookie += (set_cookie.empty() ? "" : "; ") + std::string(piece);
+      }
+      browser_.add_from_header(call.url, secure ? set_cookie + "; Secure" : set_cookie);
+    }
   }
 
   testing::SimProcess sim_;
@@ -59,6 +67,21 @@ TEST_F(AdvisorSessionTest, ConfirmsWithTheBrowsersCookiesAndKeepsTheToken) {
   log_in_browser();
   ASSERT_TRUE(confirm_advisor_login(window_, browser_, session_, config_));
   EXPECT_NE(session_.advisor_token.get(), token);
+}
+
+TEST_F(AdvisorSessionTest, ConfirmsWithSecureSessionCookies) {
+  struct Case {
+    const char* name;
+    bool host_only;
+  };
+  for (const Case& c : {Case{"Secure, for the site", false}, Case{"Secure, for the host alone", true}}) {
+    SCOPED_TRACE(c.name);
+    browser_.clear();
+    log_in_browser(true, c.host_only);
+    ASSERT_EQ(read_browser_cookies(browser_, config_.advisor_host), "");  // none of them over plain http
+    ASSERT_TRUE(confirm_advisor_login(window_, browser_, session_, config_));
+    EXPECT_NE(session_.advisor_cookie.get().find("cookie2="), std::string::npos);
+  }
 }
 
 }  // namespace

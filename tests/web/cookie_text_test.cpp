@@ -126,9 +126,12 @@ TEST(UrlOrigin, ReplyCookiesFollowTheDomainRules) {
       {"a=1", "sub.shop.test", "shop.test", false},  // host-only: its own host alone
       {"a=1; Domain=.shop.test", "sub.shop.test", "shop.test", true},
       {"a=1; domain=SHOP.test", "shop.test", "sub.shop.test", true},
-      {"a=1; Domain=shop.test", "evil.test", "shop.test", false},  // a domain that does not cover its setter
-      {"a=1; Domain=test", "evil.test", "shop.test", false},       // one label: every site below it
-      {"a=1; Domain=hop.test", "shop.test", "shop.test", false},   // a suffix that is not a label boundary
+      {"a=1; Domain=shop.test", "evil.test", "shop.test", false},   // a domain that does not cover its setter
+      {"a=1; Domain=test", "evil.test", "shop.test", false},        // one label: every site below it
+      {"a=1; Domain=hop.test", "shop.test", "shop.test", false},    // a suffix that is not a label boundary
+      {"a=1; Domain=com.cn", "shop.com.cn", "shop.com.cn", false},  // a public suffix of two labels
+      {"a=1; Domain=.shop.com.cn", "sub.shop.com.cn", "shop.com.cn", true},
+      {"a=1; Domain=localhost", "localhost", "localhost", true},  // a suffix that is its setter: host-only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cookie + std::string(" from ") + c.setter);

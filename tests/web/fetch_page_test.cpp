@@ -277,6 +277,52 @@ TEST_F(FetchPageTest, TimeOutAndBrokenReplies) {
   partial.url = cut.url();
   EXPECT_EQ(fetch_page(partial), "partial");
   EXPECT_EQ(partial.status, "200 OK");
+  EXPECT_EQ(partial.failure, TransferFailure::read);  // the caller knows the body is not whole
+  EXPECT_EQ(partial.final_url, cut.url());
+
+  RawHttpServer whole([](const std::string&) { return std::string(kOk); });
+  FetchPageCall complete;
+  complete.url = whole.url();
+  EXPECT_EQ(fetch_page(complete), "ok");
+  EXPECT_EQ(complete.failure, TransferFailure::none);
+}
+
+TEST_F(FetchPageTest, ARedirectElsewhereIsNotFollowed) {
+  struct Case {
+    std::string url;
+    HttpMethod method;
+  };
+  const Case cases[] = {
+      {"https://shop.test/redirect?status=307&to=https://sub.shop.test/sink", HttpMethod::post},
+      {"https://shop.test/redirect?status=308&to=https://shop.test:8443/sink", HttpMethod::post},
+      {"https://shop.test/redirect?status=301&to=http://shop.test/sink", HttpMethod::get},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    servers_->clear_received();
+    FetchPageCall call;
+    call.url = c.url;
+    call.method = c.method;
+    call.post_data = c.method == HttpMethod::post ? "token=t" : "";
+    call.cookie = "sid=secret";
+    call.reply_bytes = "before";
+    EXPECT_EQ(fetch_page(call), "");
+    EXPECT_EQ(call.status, "709 重定向设置失败!");
+    EXPECT_EQ(call.failure, TransferFailure::redirect_elsewhere);
+    EXPECT_EQ(call.final_url, c.url);
+    EXPECT_EQ(call.reply_bytes, "before");
+    EXPECT_EQ(*call.cookie, "sid=secret");
+    EXPECT_TRUE(servers_->received().empty());
+  }
+
+  // On the same origin the body goes along.
+  FetchPageCall same;
+  same.url = "https://shop.test/redirect?status=308&to=/sink";
+  same.method = HttpMethod::post;
+  same.post_data = "token=t";
+  EXPECT_EQ(fetch_page(same), "POST token=t");
+  EXPECT_EQ(same.failure, TransferFailure::none);
+  EXPECT_EQ(same.final_url, "https://shop.test/sink");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string cookie_header(const httplib::Request& request) {
 TestServers::TestServers() {
   char pattern[] = "/tmp/yanzhou-web-XXXXXX";
   dir_ = mkdtemp(pattern);
-  certificates_ = sim::make_certificates(dir_, {"shop.test", "sub.shop.test", "evil.test"});
+  certificates_ = sim::make_certificates(dir_, {"shop.test", "sub.shop.test", "side.shop.test", "evil.test"});
   std::filesystem::create_directory(dir_ + "/foreign");
   foreign_certificates_ = sim::make_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");
 
@@ -51,6 +51,8 @@ TestServers::TestServers() {
     settings.connect_to.push_back(std::string(host) + ":80:127.0.0.1:" + std::to_string(http_port_));
     settings.connect_to.push_back(std::string(host) + ":443:127.0.0.1:" + std::to_string(https_port_));
   }
+  settings.connect_to.push_back("side.shop.test:80:127.0.0.1:" + std::to_string(http_port_));
+  settings.connect_to.push_back("shop.test:8443:127.0.0.1:" + std::to_string(https_port_));
   settings.connect_to.push_back("foreign.test:443:127.0.0.1:" + std::to_string(foreign_port_));
   settings.ca_file = certificates_.ca_file;
   set_transport_settings(settings);
@@ -67,7 +69,41 @@ TestServers::~TestServers() {
   std::filesystem::remove_all(dir_);
 }
 
+std::vector<ReceivedRequest> TestServers::received() const {
+  std::lock_guard lock(received_mutex_);
+  return received_;
+}
+
+void TestServers::clear_received() {
+  std::lock_guard lock(received_mutex_);
+  received_.clear();
+}
+
 void TestServers::add_routes(httplib::Server& server) {
+  // A redirect with the status and target the query names, for GET and POST alike.
+  auto redirect = [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("to"),
+                          std::atoi(request.get_param_value("status").c_str()));
+  };
+  server.Get("/redirect", redirect);
+  server.Post("/redirect", redirect);
+  auto record = [this](const httplib::Request& request, httplib::Response& response) {
+    {
+      std::lock_guard lock(received_mutex_);
+      received_.push_back(
+          {request.get_header_value("Host"), request.method, request.body, cookie_header(request)});
+    }
+    response.set_content(request.method + " " + request.body, "text/plain");
+  };
+  server.Get("/sink", record);
+  server.Post("/sink", record);
+  // Sets each cookie the query names ("c", in order), under any path ending in /set.
+  server.Get(R"(/(?:[a-z]+/)*set)", [](const httplib::Request& request, httplib::Response& response) {
+    for (std::size_t i = 0; i < request.get_param_value_count("c"); ++i)
+      response.set_header("Set-Cookie", request.get_param_value("c", i));
+    response.set_content("ok", "text/plain");
+  });
+
   server.Get("/cookies", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content(cookie_header(request), "text/plain");
   });

@@ -1,16 +1,27 @@
 #pragma once
 // Real HTTP and HTTPS servers on loopback for the request-path tests, reached under the names
-// shop.test and sub.shop.test through the transport settings' host mappings and a test CA.
+// shop.test, sub.shop.test (and over HTTP side.shop.test, over HTTPS shop.test:8443) through the
+// transport settings' host mappings and a test CA.
 
 #include <httplib.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/certificates.h"
 
 namespace yanzhou::testing {
+
+// A request that reached the page /sink, on any of the servers.
+struct ReceivedRequest {
+  std::string host;  // the Host line
+  std::string method;
+  std::string body;
+  std::string cookie;
+};
 
 class TestServers {
  public:
@@ -22,6 +33,9 @@ class TestServers {
   // A server whose certificate comes from a CA the client does not trust.
   int foreign_https_port() const { return foreign_port_; }
   const sim::Certificates& certificates() const { return certificates_; }
+  // What /sink received since the last clear_received (recorded before its reply goes out).
+  std::vector<ReceivedRequest> received() const;
+  void clear_received();
 
  private:
   void add_routes(httplib::Server& server);
@@ -33,6 +47,8 @@ class TestServers {
   std::unique_ptr<httplib::SSLServer> https_;
   std::unique_ptr<httplib::SSLServer> foreign_;
   int http_port_ = 0, https_port_ = 0, foreign_port_ = 0;
+  mutable std::mutex received_mutex_;
+  std::vector<ReceivedRequest> received_;
   std::thread http_thread_, https_thread_, foreign_thread_;
 };
 
