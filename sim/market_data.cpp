@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "sim/deterministic.h"
 
@@ -27,14 +26,8 @@ bool word_of(const std::string& keyword, std::size_t index, std::string& word) {
   return true;
 }
 
-std::string fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-void append_record(std::string& out, const std::string& word, const MarketQuery& query, bool is_keyword,
-                   std::uint64_t seed) {
+nlohmann::ordered_json record(const std::string& word, const MarketQuery& query, bool is_keyword,
+                              std::uint64_t seed) {
   Generator g(
       hash_text(word + '\x1f' + query.date_range + '\x1f' + query.date_type + '\x1f' + query.device, seed));
   // Popularity falls off for longer, more specific words; the keyword itself is the most searched.
@@ -48,13 +41,19 @@ void append_record(std::string& out, const std::string& word, const MarketQuery&
   double pay_conv_rate = 0.002 + 0.18 * g.unit();
   // Device and date ranges move the figures a little, as the real service's do.
   if (query.device == "1") suv = suv * 2 / 5;
-  out += "{\"keyword\":\"";
-  out += word;
-  out += "\",\"suv\":" + std::to_string(suv) + ",\"shv\":" + std::to_string(shv) +
-         ",\"clickRate\":" + fixed(click_rate, 4) + ",\"tmClickRatio\":" + fixed(tm_click_ratio, 4) +
-         ",\"onlineGoodsCnt\":" + std::to_string(goods) + ",\"p4pAmt\":" + std::to_string(p4p_amt) +
-         ",\"payConvRate\":" + fixed(pay_conv_rate, 4) + "}";
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["keyword"] = word;
+  out["suv"] = suv;
+  out["shv"] = shv;
+  out["clickRate"] = click_rate;
+  out["tmClickRatio"] = tm_click_ratio;
+  out["onlineGoodsCnt"] = goods;
+  out["p4pAmt"] = p4p_amt;
+  out["payConvRate"] = pay_conv_rate;
+  return out;
 }
+
+const ReplyDialect kMarket{"keyword", false};
 
 }  // namespace
 
@@ -71,23 +70,30 @@ std::vector<std::string> related_words(const std::string& keyword, std::size_t c
 }
 
 std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
-                         std::size_t padding_bytes, bool keyword_left_out) {
-  std::string out = "{\"code\":0,\"data\":[";
+                         std::size_t padding_bytes, bool keyword_left_out, const ReplyShape& shape) {
   std::vector<std::string> words = related_words(query.keyword, count + (keyword_left_out && count ? 1 : 0));
   if (keyword_left_out && !words.empty()) words.erase(words.begin());
-  out.reserve(words.size() * 190 + padding_bytes + 64);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i) out += ',';
-    append_record(out, words[i], query, i == 0 && !keyword_left_out, seed);
-  }
-  out += "],\"message\":\"操作成功\",\"hasError\":false";
-  if (padding_bytes) out += ",\"padding\":\"" + std::string(padding_bytes, 'x') + "\"";
-  out += "}";
-  return out;
+  nlohmann::ordered_json records = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < words.size(); ++i)
+    records.push_back(record(words[i], query, i == 0 && !keyword_left_out, seed));
+  nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+  reply["code"] = 0;
+  reply["data"] = std::move(records);
+  reply["message"] = "操作成功";
+  reply["hasError"] = false;
+  if (padding_bytes) reply["padding"] = std::string(padding_bytes, 'x');
+  return write_reply(std::move(reply), kMarket, shape, seed);
 }
 
-std::string market_error_reply() {
-  return "{\"code\":5810,\"message\":\"您的登录已失效，请重新登录\",\"hasError\":true,\"data\":null}";
+std::string market_error_reply(const ReplyShape& shape, std::uint64_t seed) {
+  return write_reply(
+      {{"code", 5810}, {"message", "您的登录已失效，请重新登录"}, {"hasError", true}, {"data", nullptr}},
+      kMarket, shape, seed);
+}
+
+std::string market_refusal_reply(const ReplyShape& shape, std::uint64_t seed) {
+  return write_reply({{"code", 400}, {"message", "参数错误"}, {"hasError", true}, {"data", nullptr}}, kMarket,
+                     shape, seed);
 }
 
 }  // namespace yanzhou::sim

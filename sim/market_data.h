@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/reply_shape.h"
+
 namespace yanzhou::sim {
 
 struct MarketQuery {
@@ -19,13 +21,18 @@ struct MarketQuery {
 std::vector<std::string> related_words(const std::string& keyword, std::size_t count);
 
 // The reply of /searchword/relatedWord.json: UTF-8 JSON whose records carry keyword, suv, shv, clickRate,
-// tmClickRatio, onlineGoodsCnt, p4pAmt and payConvRate, in that order. `padding_bytes` more bytes of
-// filler after the records make a reply as large as a test needs. The keyword is the first related word
-// unless `keyword_left_out` (as the service answers for a word it knows only as part of others).
+// tmClickRatio, onlineGoodsCnt, p4pAmt and payConvRate (in that order in the plain shape).
+// `padding_bytes` more bytes of filler after the records make a reply as large as a test needs. The
+// keyword is the first related word unless `keyword_left_out` (as the service answers for a word it knows
+// only as part of others).
 std::string market_reply(const MarketQuery& query, std::size_t count, std::uint64_t seed,
-                         std::size_t padding_bytes = 0, bool keyword_left_out = false);
+                         std::size_t padding_bytes = 0, bool keyword_left_out = false,
+                         const ReplyShape& shape = {});
 
 // The reply without a valid session: no record key at all.
-std::string market_error_reply();
+std::string market_error_reply(const ReplyShape& shape = {}, std::uint64_t seed = 1);
+
+// The reply to a query that lacks a parameter or has one out of range.
+std::string market_refusal_reply(const ReplyShape& shape = {}, std::uint64_t seed = 1);
 
 }  // namespace yanzhou::sim

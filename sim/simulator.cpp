@@ -73,14 +73,24 @@ std::string welcome_page(const std::string& title, const std::string& nick) {
          "。登录已完成，请回到程序确认登录。</p></div></body></html>";
 }
 
-// Pads a JSON reply (plain or percent-encoded) to about `bytes` more with a filler key.
+// Pads a JSON reply (plain or percent-encoded) to about `bytes` more with a filler key; a pretty reply's
+// final line break stays last.
 std::string pad_reply(const std::string& body, std::size_t bytes, bool encoded) {
   if (bytes == 0) return body;
   const std::string close = encoded ? "%7D" : "}";
-  if (body.size() < close.size() || body.compare(body.size() - close.size(), close.size(), close) != 0)
+  const std::string line_break = encoded ? "%0A" : "\n";
+  std::size_t end = body.ends_with(line_break) ? body.size() - line_break.size() : body.size();
+  if (end < close.size() || body.compare(end - close.size(), close.size(), close) != 0)
     return body + std::string(bytes, ' ');
   std::string filler = ",\"padding\":\"" + std::string(bytes, 'x') + "\"";
-  return body.substr(0, body.size() - close.size()) + (encoded ? percent_encode(filler) : filler) + close;
+  return body.substr(0, end - close.size()) + (encoded ? percent_encode(filler) : filler) +
+         body.substr(end - close.size());
+}
+
+// A redirect target is an origin alone: the request's own path and query follow it.
+bool is_origin(const std::string& text) {
+  std::size_t authority = text.starts_with("https://") ? 8 : text.starts_with("http://") ? 7 : 0;
+  return authority && text.size() > authority && text.find_first_of("/?#", authority) == std::string::npos;
 }
 
 }  // namespace
@@ -99,6 +109,10 @@ void Simulator::reset() {
   report_overrides_.clear();
   user_info_token_last_ = false;
   report_cookies_ = false;
+  reply_shape_ = {};
+  secure_session_cookies_ = false;
+  host_only_session_cookies_ = false;
+  report_redirect_.reset();
   session_lifetime_ = std::chrono::seconds(7200);
   counts_.clear();
   log_.clear();
@@ -124,6 +138,17 @@ std::string Simulator::cookie_domain(const std::string& host) const {
   if (last == std::string::npos || last == 0) return host;
   std::size_t before = host.rfind('.', last - 1);
   return before == std::string::npos ? host : host.substr(before + 1);
+}
+
+std::string Simulator::session_cookie(const std::string& name, const std::string& value,
+                                      const std::string& domain, bool http_only) {
+  std::lock_guard lock(mutex_);
+  std::string text = name + "=" + value;
+  if (!host_only_session_cookies_) text += "; Domain=" + domain;
+  text += "; Path=/";
+  if (http_only || secure_session_cookies_) text += "; HttpOnly";
+  if (secure_session_cookies_) text += "; Secure";
+  return text;
 }
 
 void Simulator::handle(const httplib::Request& request, httplib::Response& response, bool tls) {
@@ -322,6 +347,21 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
       if (!list.is_array()) return "faults is a list";
       for (const nlohmann::json& entry : list) faults.push_back(fault_from_json(entry));
     }
+    std::optional<ReplyShape> shape;
+    if (config.contains("reply_shape")) shape = reply_shape_from_json(config.at("reply_shape"));
+    std::optional<std::optional<Redirect>> redirect;
+    if (config.contains("redirect_reports")) {
+      const nlohmann::json& entry = config.at("redirect_reports");
+      if (entry.is_null()) {
+        redirect.emplace();
+      } else {
+        Redirect r{entry.value("status", 307), entry.at("to").get<std::string>()};
+        if (r.status != 301 && r.status != 302 && r.status != 303 && r.status != 307 && r.status != 308)
+          return "redirect_reports.status is 301, 302, 303, 307 or 308";
+        if (!is_origin(r.to)) return "redirect_reports.to is an origin such as https://notice.sim.test";
+        redirect.emplace(std::move(r));
+      }
+    }
     std::lock_guard lock(mutex_);
     if (config.contains("notice")) {
       for (const auto& [key, fields] : config.at("notice").items()) {
@@ -346,6 +386,10 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
       report_overrides_ = config.at("report_overrides").get<std::map<std::string, std::string>>();
     user_info_token_last_ = config.value("user_info_token_last", user_info_token_last_);
     report_cookies_ = config.value("report_cookies", report_cookies_);
+    if (shape) reply_shape_ = *shape;
+    secure_session_cookies_ = config.value("secure_session_cookies", secure_session_cookies_);
+    host_only_session_cookies_ = config.value("host_only_session_cookies", host_only_session_cookies_);
+    if (redirect) report_redirect_ = *redirect;
     if (config.contains("keywords_left_out"))
       keywords_left_out_ = config.at("keywords_left_out").get<std::set<std::string>>();
     if (config.contains("session_lifetime_seconds"))
@@ -404,7 +448,7 @@ void Simulator::serve_advisor(const httplib::Request& request, httplib::Response
   const std::string domain = cookie_domain(options_.hosts.advisor);
   if (request.path == "/login" && request.method == "POST") {
     log_in(request, response, "advisor", "生意参谋", [&](const std::string& id, const Session& session) {
-      response.set_header("Set-Cookie", "cookie2=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
+      response.set_header("Set-Cookie", session_cookie("cookie2", id, domain, true));
       response.set_header("Set-Cookie",
                           "sycm_nick=" + percent_encode(session.nick) + "; Domain=" + domain + "; Path=/");
     });
@@ -437,22 +481,25 @@ void Simulator::serve_advisor(const httplib::Request& request, httplib::Response
 
 void Simulator::serve_market(const httplib::Request& request, httplib::Response& response, bool expired,
                              std::size_t padding) {
-  if (request.path != "/searchword/relatedWord.json") {
-    response.status = 404;
-    response.set_content(market_error_reply(), kJson);
-    return;
-  }
+  const std::uint64_t seed = options_.seed;
   Params params = Params::of_target(request.target);
   MarketQuery query{params.get("keyword"), params.get("dateRange"), params.get("dateType"),
                     params.get("device")};
   std::size_t count;
   bool left_out = false;
+  ReplyShape shape;
   {
     std::lock_guard lock(mutex_);
+    shape = reply_shape_;
+    if (request.path != "/searchword/relatedWord.json") {
+      response.status = 404;
+      response.set_content(market_error_reply(shape, seed), kJson);
+      return;
+    }
     const Session* session = expired ? nullptr : session_for(request, "advisor", "cookie2");
     // The program sends what follows "Token" on the home page: "=" and the token.
     if (!session || params.get("sycmToken") != "=" + session->token) {
-      response.set_content(market_error_reply(), kJson);
+      response.set_content(market_error_reply(shape, seed), kJson);
       return;
     }
     auto it = record_counts_.find(query.keyword);
@@ -465,11 +512,11 @@ void Simulator::serve_market(const httplib::Request& request, httplib::Response&
       (query.device == "0" || query.device == "1" || query.device == "2") && params.has("_") &&
       params.has("keyword");
   if (!valid) {
-    response.set_content("{\"code\":400,\"message\":\"参数错误\",\"hasError\":true,\"data\":null}", kJson);
+    response.set_content(market_refusal_reply(shape, seed), kJson);
     return;
   }
   if (query.keyword.empty()) count = 0;
-  response.set_content(market_reply(query, count, options_.seed, padding, left_out), kJson);
+  response.set_content(market_reply(query, count, seed, padding, left_out, shape), kJson);
 }
 
 void Simulator::serve_ad(const httplib::Request& request, httplib::Response& response, bool expired,
@@ -477,8 +524,8 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   const std::string domain = cookie_domain(options_.hosts.ad);
   if (request.path == "/login" && request.method == "POST") {
     log_in(request, response, "ad", "直通车", [&](const std::string& id, const Session& session) {
-      response.set_header("Set-Cookie", "subway_sid=" + id + "; Domain=" + domain + "; Path=/; HttpOnly");
-      response.set_header("Set-Cookie", "_tb_token_=" + session.token + "; Domain=" + domain + "; Path=/");
+      response.set_header("Set-Cookie", session_cookie("subway_sid", id, domain, true));
+      response.set_header("Set-Cookie", session_cookie("_tb_token_", session.token, domain, false));
     });
     return;
   }
@@ -489,12 +536,13 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
                          kHtml);
     return;
   }
+  const std::uint64_t seed = options_.seed;
+  const ReplyShape& shape = reply_shape_;
   if (request.path == "/bpenv/getLoginUserInfo.htm") {
-    std::string info = session ? login_user_info_json(session->nick, session->token) : ad_expired_json();
-    if (session && user_info_token_last_)
-      info = "{\"code\":\"200\",\"result\":{\"nickName\":\"" + session->nick + "\",\"token\":\"" +
-             session->token + "\"},\"success\":true}";
-    response.set_content(info, kJson);
+    response.set_content(
+        session ? login_user_info_json(session->nick, session->token, user_info_token_last_, shape, seed)
+                : ad_expired_json(shape.user_info ? shape : ReplyShape{}, seed),
+        kJson);
     return;
   }
   const bool report = request.path == "/report/getRelatedBidwordList.htm" ||
@@ -503,6 +551,10 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   if (!report || request.method != "POST") {
     response.status = 404;
     response.set_content("<html><body>404</body></html>", kHtml);
+    return;
+  }
+  if (report_redirect_) {
+    response.set_redirect(report_redirect_->to + request.target, report_redirect_->status);
     return;
   }
   // The form every report request carries: sla=json&isAjaxRequest=true&token=<token>&_referer=...
@@ -514,7 +566,7 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
           : std::string("\n");
   bool form_ok = body.find("&_referer=") != std::string::npos;
   if (!session || !form_ok || token != session->token) {
-    response.set_content(percent_encode(ad_expired_json()), kJson);
+    response.set_content(percent_encode(ad_expired_json(shape, seed)), kJson);
     return;
   }
   Params params = Params::of_target(request.target);
@@ -523,20 +575,25 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
   if (request.path == "/report/getRelatedBidwordList.htm") {
     auto it = record_counts_.find(bidword);
     std::size_t count = bidword.empty() ? 0 : it != record_counts_.end() ? it->second : default_record_count_;
-    json = related_bidword_json(bidword, params.get("theDate"), count, options_.seed);
+    json = related_bidword_json(bidword, params.get("theDate"), count, seed, shape);
   } else if (request.path == "/report/getNetworkPerspective.htm") {
     std::string type = params.get("perspectiveType");
     if (type != "1" && type != "2") {
-      response.set_content(percent_encode("{\"code\":\"400\",\"msg\":\"参数错误\",\"success\":false}"),
-                           kJson);
+      response.set_content(percent_encode(ad_refusal_json(shape, seed)), kJson);
       return;
     }
     json = network_perspective_json(bidword, params.get("startDate"), params.get("endDate"),
-                                    type == "1" ? 1 : 2, options_.seed);
+                                    type == "1" ? 1 : 2, seed, shape);
   } else {
-    json = area_perspective_json(bidword, params.get("startDate"), params.get("endDate"), options_.seed);
+    json = area_perspective_json(bidword, params.get("startDate"), params.get("endDate"), seed, shape);
   }
-  if (auto it = report_overrides_.find(request.path); it != report_overrides_.end()) json = it->second;
+  // An override may name the network report's perspective type ("...htm?perspectiveType=2").
+  const std::string typed = request.path + "?perspectiveType=" + params.get("perspectiveType");
+  if (auto typed_it = report_overrides_.find(typed); typed_it != report_overrides_.end()) {
+    json = typed_it->second;
+  } else if (auto it = report_overrides_.find(request.path); it != report_overrides_.end()) {
+    json = it->second;
+  }
   if (report_cookies_) {
     response.set_header(
         "Set-Cookie", "subway_seq=" + std::to_string(++report_sequence_) + "; Domain=" + domain + "; Path=/");

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/faults.h"
+#include "sim/reply_shape.h"
 #include "sim/sim_hosts.h"
 
 namespace yanzhou::sim {
@@ -48,6 +49,10 @@ class Simulator {
     std::string gx = "0";
     std::optional<std::string> raw;  // a whole reply body in place of the fields
   };
+  struct Redirect {
+    int status = 307;
+    std::string to;  // an origin: "https://notice.sim.test" or "http://host:port"
+  };
   struct LoggedRequest {
     std::uint64_t sequence;
     std::string scheme, method, host, path, query, body;
@@ -57,6 +62,15 @@ class Simulator {
   void handle(const httplib::Request& request, httplib::Response& response, bool tls);
   void log_request(const std::string& head, const httplib::Request& request, bool tls);
   void control(const httplib::Request& request, httplib::Response& response);
+  // The settings of POST /__sim/config (the README lists them all); an error text, empty when applied.
+  // Those that make the services answer as a real one may:
+  //   "reply_shape": {"shuffle_keys", "pretty", "unicode_escapes", "numbers_as_strings", "extra_keys",
+  //                   "user_info": true/false}  how the market reply and the ad reports (and their error
+  //                   replies) are written; replaces the whole shape, {} is the plain shape (see ReplyShape);
+  //   "secure_session_cookies": true   cookie2, subway_sid and _tb_token_ are set HttpOnly and Secure;
+  //   "host_only_session_cookies": true  the same three without a Domain attribute;
+  //   "redirect_reports": {"status": 307, "to": "https://notice.sim.test"}  the three report endpoints
+  //                   answer that redirect to the same path and query on the origin `to`; null ends it.
   std::string apply_config(const nlohmann::json& config);
   void reset();
 
@@ -78,6 +92,9 @@ class Simulator {
               const std::string& title,
               const std::function<void(const std::string& id, const Session& session)>& set_cookies);
   std::string cookie_domain(const std::string& host) const;
+  // The Set-Cookie text of a login's session cookie, as the cookie settings ask.
+  std::string session_cookie(const std::string& name, const std::string& value, const std::string& domain,
+                             bool http_only);
 
   SimOptions options_;
   std::mutex mutex_;  // guards everything below
@@ -89,6 +106,10 @@ class Simulator {
   std::map<std::string, std::string> report_overrides_;  // report path → the JSON it answers instead
   bool user_info_token_last_ = false;                    // the token the last key of the user info
   bool report_cookies_ = false;                          // every report sets a cookie "subway_seq"
+  ReplyShape reply_shape_;                               // how the market and ad replies are written
+  bool secure_session_cookies_ = false;                  // session cookies HttpOnly and Secure
+  bool host_only_session_cookies_ = false;               // session cookies without a Domain attribute
+  std::optional<Redirect> report_redirect_;              // the reports answer a redirect elsewhere
   long report_sequence_ = 0;                             // whose related words leave the keyword out
   std::chrono::seconds session_lifetime_{7200};
   std::map<std::string, std::uint64_t> counts_;

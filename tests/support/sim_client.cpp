@@ -48,12 +48,11 @@ std::string SimClient::advisor_token(const std::string& cookie) const {
 }
 
 std::string SimClient::ad_token(const std::string& cookie) const {
-  std::string info = get("http://" + ad + "/bpenv/getLoginUserInfo.htm", cookie).body;
-  const std::string left = "\",\"token\":\"";
-  std::size_t at = info.find(left);
-  if (at == std::string::npos) return {};
-  at += left.size();
-  return info.substr(at, info.find("\",\"", at) - at);
+  // Read as JSON, so that the token is found whatever shape the user info takes.
+  nlohmann::json info =
+      nlohmann::json::parse(get("http://" + ad + "/bpenv/getLoginUserInfo.htm", cookie).body, nullptr, false);
+  if (!info.is_object() || !info.contains("result") || !info["result"].is_object()) return {};
+  return info["result"].value("token", std::string());
 }
 
 void SimClient::configure(const nlohmann::json& config) const {
