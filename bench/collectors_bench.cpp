@@ -1,6 +1,7 @@
-// The collectors' reply reading: a 1,000-record reply of the simulator into table rows (market, and the
-// advertising platform's percent-encoded related-word report), and the market duplicate check against a
-// table that already holds 10,000 to 1,000,000 rows (per keyword of 1,000 records, all new words).
+// The collectors' reply reading: a 1,000-record reply of the simulator parsed as JSON into table rows
+// (market, and the advertising platform's percent-encoded related-word report), and the market duplicate
+// check against a table that already holds 10,000 to 1,000,000 rows (per keyword of 1,000 records, all new
+// words).
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +23,9 @@ std::string thousand_records() {
 void BM_MarketReplyToRows(benchmark::State& state) {
   const std::string reply = thousand_records();
   for (auto _ : state) {
-    std::vector<yanzhou::MarketRecord> records = yanzhou::read_market_records(reply);
+    yanzhou::MarketReply read = yanzhou::read_market_reply(reply, {});
     std::size_t cells = 0;
-    for (const yanzhou::MarketRecord& record : records) cells += yanzhou::market_row(record).size();
+    for (const yanzhou::MarketRecord& record : read.records) cells += yanzhou::market_row(record).size();
     benchmark::DoNotOptimize(cells);
   }
   state.counters["records"] = 1000;
@@ -33,7 +34,7 @@ BENCHMARK(BM_MarketReplyToRows)->Unit(benchmark::kMillisecond);
 
 void BM_MarketReplyRecordsOnly(benchmark::State& state) {
   const std::string reply = thousand_records();
-  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::read_market_records(reply));
+  for (auto _ : state) benchmark::DoNotOptimize(yanzhou::read_market_reply(reply, {}));
 }
 BENCHMARK(BM_MarketReplyRecordsOnly)->Unit(benchmark::kMillisecond);
 
@@ -43,7 +44,9 @@ void BM_AdReportToRows(benchmark::State& state) {
       yanzhou::sim::percent_encode(yanzhou::sim::related_bidword_json("连衣裙", "2026-12-12", 1000, 1));
   for (auto _ : state) {
     std::size_t cells = 0;
-    for (const auto& row : yanzhou::related_word_rows(yanzhou::url_decode(reply, true))) cells += row.size();
+    yanzhou::ServiceReply read = yanzhou::read_service_reply(yanzhou::url_decode(reply, true), {}, "word",
+                                                             yanzhou::related_word_fields());
+    for (const auto& row : yanzhou::related_word_rows(read.records)) cells += row.size();
     benchmark::DoNotOptimize(cells);
   }
   state.counters["records"] = 1000;

@@ -27,6 +27,15 @@ std::optional<RangeTicking::Group> range_group(const std::string& table) {
   return std::nullopt;
 }
 
+// The collector that fills a table, for "重新获取失败的关键词".
+std::optional<JobKind> collector_of(const std::string& table) {
+  if (table == "市场行情列表框") return JobKind::market;
+  if (table == "直通车衍生词列表") return JobKind::related_word;
+  if (table == "直通车关键词列表") return JobKind::network;
+  if (table == "地域列表框") return JobKind::area;
+  return std::nullopt;
+}
+
 // The key that does what a menu command does, shown beside it.
 std::optional<TableKey> key_of(RowCommand command) {
   switch (command) {
@@ -172,6 +181,10 @@ void TableActions::run_command(int command_value, ResultTableView* view) {
       break;
     case RowCommand::query_stop:
       jobs_.set_flag(jobs_.query_stop, 1);
+      break;
+    case RowCommand::retry_unanswered:
+      if (std::optional<JobKind> kind = collector_of(table.name()); !kind || !jobs_.retries().retry(*kind))
+        model_.show_message("上次获取没有失败的关键词");
       break;
   }
 }

@@ -11,7 +11,8 @@
 
 namespace yanzhou {
 
-AdReply AdQuery::ask(const std::string& url, const std::string& referer_text) {
+AdReply AdQuery::ask(const std::string& url, const std::string& referer_text, std::string_view marker,
+                     std::span<const RecordField> fields) {
   ScriptedRequestCall call;
   call.url = url;
   call.method = "post";
@@ -24,14 +25,9 @@ AdReply AdQuery::ask(const std::string& url, const std::string& referer_text) {
       merge_request_cookies(text, fresh);
     });
   }
-  AdReply reply;
-  reply.text = url_decode(raw, true);
-  if (reply.text.find("用户未登录或者登录过期") != std::string::npos) {
-    reply.kind = AdReplyKind::expired;
-  } else if (is_risk_control_reply(reply.text)) {
-    reply.kind = AdReplyKind::risk_control;
-  }
-  return reply;
+  ServiceReply read =
+      read_service_reply(url_decode(raw, true), {call.failure, call.final_url}, marker, fields);
+  return {read.kind, std::move(read.records)};
 }
 
 std::string ad_report_url(const ServiceConfig& config, const std::string& path_and_query) {
@@ -57,6 +53,16 @@ bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic
   }
   window.show_message(kWhy + "：请在“登陆直通车”页完成验证，再点“确定”接着查询当前关键词");
   return !jobs.exiting() && !jobs.stop_marker_raised();
+}
+
+std::string ad_risk_control_end_message(const std::string& keyword) {
+  return "直通车要求验证（滑块或操作过于频繁），关键词“" + keyword + "”已重试" +
+         std::to_string(kRiskControlRetries) +
+         "次仍未通过，查询已停止，已获取的数据都保留着。请在“登陆直通车”页完成验证后再查询";
+}
+
+std::string hundredth_cell(const std::optional<std::string>& value) {
+  return value ? hundredth(*value) : "";
 }
 
 std::string hundredth(std::string_view value) {

@@ -4,9 +4,13 @@
 // the figure conversions the three reports share.
 
 #include <atomic>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "collectors/service_reply.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -15,24 +19,22 @@
 
 namespace yanzhou {
 
-enum class AdReplyKind {
-  report,        // the report (or nothing, when the request failed: no records)
-  expired,       // "用户未登录或者登录过期": the login has ended
-  risk_control,  // a slider or captcha check, or a refusal for operating too often
-};
-
+// A report as the collector reads it: its kind (ReplyKind::login_gone is the expired login) and, for
+// ReplyKind::records, the values of the collector's fields in each record.
 struct AdReply {
-  AdReplyKind kind = AdReplyKind::report;
-  std::string text;  // decoded
+  ReplyKind kind = ReplyKind::broken;
+  std::vector<RecordValues> records;
 };
 
 class AdQuery {
  public:
   AdQuery(CookieStore& store, SessionTexts& session) : store_(store), session_(session) {}
 
-  // Sends "sla=json&isAjaxRequest=true&token=" + ad_token + `referer_text` to `url`. The cookies the
-  // reply sets are folded into ad_cookie in one step with what other runs folded in meanwhile.
-  AdReply ask(const std::string& url, const std::string& referer_text);
+  // Sends "sla=json&isAjaxRequest=true&token=" + ad_token + `referer_text` to `url` and reads the
+  // percent-decoded reply: records are the objects holding the key `marker`. The cookies the reply sets
+  // are folded into ad_cookie in one step with what other runs folded in meanwhile.
+  AdReply ask(const std::string& url, const std::string& referer_text, std::string_view marker,
+              std::span<const RecordField> fields);
 
  private:
   CookieStore& store_;
@@ -53,6 +55,13 @@ void tell_ad_login_expired(WindowModel& window, bool full);
 // in a message, and the run goes on once it is closed.
 bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<int>* pause = nullptr,
                               const std::atomic<int>* stop = nullptr);
+
+// What a run without pause commands (related words, areas) tells the seller when the risk control still
+// answers after kRiskControlRetries: the run ends there.
+std::string ad_risk_control_end_message(const std::string& keyword);
+
+// A text value × 0.01 as the cells show it; a value the record lacks stays empty.
+std::string hundredth_cell(const std::optional<std::string>& value);
 
 // The figure × 0.01, with at most 13 significant digits (523 → 5.23, 7 → 0.07, 1200 → 12).
 std::string hundredth(std::string_view value);

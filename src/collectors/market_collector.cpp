@@ -7,6 +7,8 @@
 #include "base/text.h"
 #include "collectors/keyword_rows.h"
 #include "collectors/market_reply.h"
+#include "collectors/risk_control.h"
+#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
@@ -24,9 +26,12 @@ namespace {
 
 namespace page = controls::market;
 constexpr const char* kNotLoggedIn = "点击登录淘宝账号";
-constexpr const char* kLoginGone = "生意参谋登录已失效，已获取的数据都保留着。请重新登录后再搜索";
-constexpr const char* kRiskControl =
+const std::string kLoginGone = "生意参谋登录已失效，已获取的数据都保留着。请重新登录后再搜索";
+const std::string kRiskControl =
     "生意参谋要求验证（滑块或操作过于频繁），已暂停：请在浏览器中完成验证，稍后点“继续”接着获取当前关键词";
+const std::string kRiskControlGaveUp = "生意参谋要求验证（滑块或操作过于频繁），已重试" +
+                                       std::to_string(kRiskControlRetries) +
+                                       "次仍未通过，已暂停：点“继续”接着获取下一个关键词，未获取的是“";
 
 // The pause between keywords, drawn once per run for "50-120秒极慢".
 long pause_milliseconds(int choice, double scale) {
@@ -80,6 +85,17 @@ MarketQueryChoice read_choice(WindowModel& window) {
   return choice;
 }
 
+// What a run asks: read from the page at its start, or kept for a retry of the keywords it left unanswered.
+struct MarketAsk {
+  std::vector<std::string> keywords;
+  MarketQueryChoice choice;
+  long pause_ms = 0;
+  bool single_word = false;
+};
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
+               SessionTexts& session, std::optional<MarketAsk> retry);
+
 // One run: the state its steps share.
 class MarketRun {
  public:
@@ -92,13 +108,21 @@ class MarketRun {
         session_(session),
         table_(window.table(page::kTable)) {}
 
-  void run() {
+  void run(std::optional<MarketAsk> retry) {
     usage_ping(config_, CounterId::market);
     std::lock_guard lock(jobs_.lock_of(JobKind::market));
-    pause_ms_ = pause_milliseconds(window_.selected_index(page::kDelay), config_.pause_scale);
-    choice_ = read_choice(window_);
-    single_word_ = window_.is_checked(page::kSingleWordsOnly);
-    std::vector<std::string> keywords = split_lines(window_.text(page::kKeywords));
+    if (retry) {
+      asked_ = std::move(*retry);
+    } else {
+      asked_.pause_ms = pause_milliseconds(window_.selected_index(page::kDelay), config_.pause_scale);
+      asked_.choice = read_choice(window_);
+      asked_.single_word = window_.is_checked(page::kSingleWordsOnly);
+      asked_.keywords = split_lines(window_.text(page::kKeywords));
+    }
+    pause_ms_ = asked_.pause_ms;
+    choice_ = asked_.choice;
+    single_word_ = asked_.single_word;
+    const std::vector<std::string>& keywords = asked_.keywords;
     {
       auto locked = table_.lock();
       known_.emplace(locked, columns::market::kKeyword);
@@ -120,10 +144,16 @@ class MarketRun {
     }
     if (login_gone) {
       window_.set_text(page::kLoginButton, kNotLoggedIn);
-      window_.set_text(controls::shell::kStatusLabel, kLoginGone);
-    } else {
-      window_.set_text(controls::shell::kStatusLabel, "关键词已经处理完毕");
+      window_.set_text(controls::shell::kStatusLabel, kLoginGone + unanswered_text(unanswered_.keywords()));
+      return;
     }
+    unanswered_.tell(window_, jobs_, JobKind::market, "关键词已经处理完毕",
+                     [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
+                      &session = session_, asked = asked_](std::vector<std::string> again) {
+                       MarketAsk ask = asked;
+                       ask.keywords = std::move(again);
+                       start_run(window, jobs, config, cookies, session, std::move(ask));
+                     });
   }
 
  private:
@@ -137,36 +167,45 @@ class MarketRun {
 
   // One keyword: false when the run was stopped, nothing when the login is gone.
   std::optional<bool> collect(const std::string& keyword) {
-    for (;;) {
-      std::string reply = request(keyword);
-      switch (classify_market_reply(reply)) {
-        case MarketReplyKind::login_gone:
+    for (int retries = 0;; ++retries) {
+      MarketReply reply = request(keyword);
+      switch (reply.kind) {
+        case ReplyKind::login_gone:
           return std::nullopt;
-        case MarketReplyKind::risk_control:
-          // Paused as "暂停" would; "继续" asks for the same keyword again.
+        case ReplyKind::risk_control:
+          // Paused as "暂停" would; "继续" asks for the same keyword again, a few times at most, then goes
+          // on with the next one.
           jobs_.set_flag(jobs_.market_pause, 1);
-          if (stopped(kRiskControl)) return false;
-          continue;
-        case MarketReplyKind::broken:
-          return true;  // as a failed request: nothing for this keyword, the run goes on
-        case MarketReplyKind::records:
-          return add_records(keyword, read_market_records(reply));
+          if (retries < kRiskControlRetries) {
+            if (stopped(kRiskControl)) return false;
+            continue;
+          }
+          unanswered_.add(keyword);
+          return !stopped(kRiskControlGaveUp + keyword + "”");
+        case ReplyKind::broken:
+          unanswered_.add(keyword);  // nothing for this keyword, the run goes on
+          return true;
+        case ReplyKind::no_records:
+          return true;
+        case ReplyKind::records:
+          return add_records(keyword, reply.records);
       }
     }
   }
 
-  std::string request(const std::string& keyword) {
+  MarketReply request(const std::string& keyword) {
     FetchPageCall call;
     call.url = market_request_url(config_.market_host, choice_, keyword, session_.advisor_token.get(),
                                   unix_time_text());
     call.cookie = read_browser_cookies(cookies_, "https://" + config_.market_host);
-    return fetch_page(call);
+    std::string body = fetch_page(call);
+    return read_market_reply(body, {call.failure, call.final_url});
   }
 
-  void show_progress(const std::string& keyword, std::size_t count, std::size_t l) {
-    // Coalesced: the label changes many times a second at most, and always shows the last record.
+  void show_progress(const std::string& keyword, std::size_t count, std::size_t l, bool last = false) {
+    // Coalesced: the label changes many times a second at most, and always shows the last record handled.
     auto now = std::chrono::steady_clock::now();
-    if (l != count && l != 1 && now - last_progress_ < std::chrono::milliseconds(100)) return;
+    if (!last && l != count && l != 1 && now - last_progress_ < std::chrono::milliseconds(100)) return;
     last_progress_ = now;
     window_.set_text(
         controls::shell::kStatusLabel,
@@ -184,7 +223,8 @@ class MarketRun {
         append(market_row(record), true);
         continue;
       }
-      if (trim_blanks(record.fields[0]) == keyword) {
+      if (trim_blanks(record.word()) == keyword) {
+        show_progress(keyword, count, l, true);  // the keyword ends on this record: its text stays
         if (stopped()) return false;
         append(market_row(record), false);
         break;
@@ -221,6 +261,8 @@ class MarketRun {
   bool single_word_ = false;
   std::optional<KeywordRows> known_;
   long counter_ = 0;
+  MarketAsk asked_;
+  UnansweredKeywords unanswered_;
   std::chrono::steady_clock::time_point last_progress_{};
 };
 
@@ -240,15 +282,24 @@ void start_market_collector(WindowModel& window, JobControl& jobs, const Service
     window.show_message("请您先登录淘宝账号");
     return;
   }
+  start_run(window, jobs, config, cookies, session, std::nullopt);
+}
+
+namespace {
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
+               SessionTexts& session, std::optional<MarketAsk> retry) {
   jobs.start_job(
       JobKind::market, window,
-      [&window, &jobs, &config, &cookies, &session] {
-        MarketRun(window, jobs, config, cookies, session).run();
+      [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
+        MarketRun(window, jobs, config, cookies, session).run(std::move(retry));
       },
       [&jobs] {
         jobs.set_flag(jobs.market_stop, 0);
         jobs.set_flag(jobs.market_pause, 0);
       });
 }
+
+}  // namespace
 
 }  // namespace yanzhou

@@ -3,41 +3,35 @@
 // rows of the market table.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "collectors/service_reply.h"
 
 namespace yanzhou {
 
-enum class MarketReplyKind {
-  records,       // related words (possibly none)
-  login_gone,    // the Business Advisor session has ended: a login page or the not-logged-in answer
-  risk_control,  // a slider or captcha check, or a refusal for operating too often
-  broken,        // records of a reply that broke off: its last figures may be cut, so none is used
-};
-
-MarketReplyKind classify_market_reply(const std::string& reply);
-
-// The eight field texts of one record, as the reply writes them (the prefix and closing character of
-// each field's pattern removed); a key missing from the record leaves its text empty.
+// The eight field texts of one record (strings unescaped, numbers as written); nothing where the record
+// lacks the key.
 struct MarketRecord {
-  std::array<std::string, 8> fields;  // keyword, suv, shv, clickRate, tmClickRatio, onlineGoodsCnt,
-                                      // p4pAmt, payConvRate
-  std::array<bool, 8> filled{};       // the record had a match of this field
-  bool has_keyword() const { return filled[0]; }
+  std::array<std::optional<std::string>, 8> fields;  // keyword, suv, shv, clickRate, tmClickRatio,
+                                                     // onlineGoodsCnt, p4pAmt, payConvRate
+  std::string word() const { return fields[0].value_or(""); }
 };
 
-// The records read of one reply at most: a real reply has a few hundred, and a crafted one of tens of
-// megabytes made of "keyword" would otherwise cost gigabytes.
-constexpr std::size_t kMaxMarketRecords = 100000;
+struct MarketReply {
+  ReplyKind kind = ReplyKind::broken;
+  std::vector<MarketRecord> records;  // the objects holding the key "keyword", wherever they sit
+};
 
-// The records of a reply: one per occurrence of "keyword" (letter case ignored, kMaxMarketRecords at
-// most), each field read within its own record, in one pass over the reply.
-std::vector<MarketRecord> read_market_records(const std::string& reply);
+MarketReply read_market_reply(std::string_view body, const ReplyTransfer& transfer);
 
 // The eleven cells of a market table row for a record, 编号 left empty: the related word, popularity,
 // heat and live goods rounded, the three rates × 100 with "%", the reference price p4pAmt × 0.01 (whole
-// fen), 竞争度 = popularity ÷ live goods × 1000 and 成交花费 = price × 100 ÷ conversion, both rounded;
-// either is empty when its divisor is 0.
+// fen), 竞争度 = popularity ÷ live goods × 1000 and 成交花费 = price × 100 ÷ conversion, both rounded.
+// A figure the record lacks leaves its cell empty, and so do the figures computed from it; a divisor
+// of 0 leaves its quotient empty.
 std::vector<std::string> market_row(const MarketRecord& record);
 
 }  // namespace yanzhou

@@ -5,7 +5,8 @@
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
-#include "collectors/ad_records.h"
+#include "collectors/risk_control.h"
+#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/shell.h"
 #include "sessions/usage_ping.h"
@@ -18,19 +19,23 @@ namespace {
 namespace page = controls::keyword_query;
 namespace col = columns::keyword_query;
 
-constexpr std::array<AdField, 7> kFields{{{"ssionRate", "\""},
-                                          {"impression", "\""},
-                                          {"click", "\""},
-                                          {"ctr", "\""},
-                                          {"cvr", "\""},
-                                          {"avgPrice", "\""},
-                                          {"competition", "\""}}};
+// The impression share comes under a key ending in "ssionRate" (impressionRate).
+constexpr std::array<RecordField, 7> kFields{
+    {{"ssionRate", true}, {"impression"}, {"click"}, {"ctr"}, {"cvr"}, {"avgPrice"}, {"competition"}}};
 
-// A record's seven cells as its group shows them.
-std::array<std::string, col::kGroupSize> group_cells(const std::vector<std::string>& record) {
-  return {hundredth(record[0]), record[1], record[2], hundredth(record[3]) + "%", hundredth(record[4]) + "%",
-          hundredth(record[5]), record[6]};
+std::string percent(const std::optional<std::string>& value) {
+  return value ? hundredth(*value) + "%" : "";
 }
+
+// What a run asks: the keywords, dates and pause, read from the page at its start (or kept for a retry).
+struct NetworkQuery {
+  std::vector<std::string> keywords;
+  AdDates dates;
+  long pause_ms = 0;
+};
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
+               SessionTexts& session, std::optional<NetworkQuery> retry);
 
 class NetworkRun {
  public:
@@ -39,16 +44,26 @@ class NetworkRun {
       : window_(window),
         jobs_(jobs),
         config_(config),
+        cookies_(cookies),
+        session_(session),
         query_(cookies, session),
         table_(window.table(page::kTable)) {}
 
-  void run() {
+  void run(std::optional<NetworkQuery> retry) {
     usage_ping(config_, CounterId::network);
     std::lock_guard lock(jobs_.lock_of(JobKind::network));
-    pause_ms_ = static_cast<long>(
-        static_cast<double>(delay_milliseconds(window_.selected_index(page::kDelay))) * config_.pause_scale);
-    dates_ = ad_dates(window_.selected_index(page::kPeriod));
-    const std::vector<std::string> keywords = split_lines(window_.text(page::kKeywords));
+    if (retry) {
+      asked_ = std::move(*retry);
+    } else {
+      asked_.pause_ms =
+          static_cast<long>(static_cast<double>(delay_milliseconds(window_.selected_index(page::kDelay))) *
+                            config_.pause_scale);
+      asked_.dates = ad_dates(window_.selected_index(page::kPeriod));
+      asked_.keywords = split_lines(window_.text(page::kKeywords));
+    }
+    pause_ms_ = asked_.pause_ms;
+    dates_ = asked_.dates;
+    const std::vector<std::string>& keywords = asked_.keywords;
     RunProgress& progress = jobs_.progress(JobKind::network);
     progress.set_total(keywords.size());
     for (std::size_t i = 0; i < keywords.size(); ++i) {
@@ -59,40 +74,59 @@ class NetworkRun {
       if (!collect(keywords[i])) break;
       progress.set_done(i + 1);
     }
-    window_.set_text(controls::shell::kStatusLabel, "数据处理完毕");
+    unanswered_.tell(window_, jobs_, JobKind::network, "数据处理完毕",
+                     [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
+                      &session = session_, asked = asked_](std::vector<std::string> again) {
+                       NetworkQuery query = asked;
+                       query.keywords = std::move(again);
+                       start_run(window, jobs, config, cookies, session, std::move(query));
+                     });
   }
 
  private:
   // The pause gate, then the stop test; true when the run must end.
-  bool stopped() {
-    jobs_.pause_gate(jobs_.query_pause, jobs_.query_stop, window_);
+  bool stopped(const std::string& paused_text = "已经暂停获取") {
+    jobs_.pause_gate(jobs_.query_pause, jobs_.query_stop, window_, paused_text);
     if (jobs_.query_stop.load() != 1) return false;
     window_.set_text(controls::shell::kStatusLabel, "已经停止操作");
     return true;
   }
 
-  // One request, asked again after the seller passed a risk-control check; nothing when the run must end
-  // (the login expired, told as `full_expiry` says, or the seller stopped).
-  std::optional<std::string> ask(const std::string& keyword, int type, bool full_expiry) {
+  // One request, asked again after the seller passed a risk-control check (kRiskControlRetries times at
+  // most; then the keyword goes unanswered and the run stays paused until the seller goes on with the next
+  // one). Nothing when the run must end: the login expired (told as `full_expiry` says) or the seller
+  // stopped.
+  std::optional<AdReply> ask(const std::string& keyword, int type, bool full_expiry) {
     const std::string url = network_url(config_, keyword, dates_.start, dates_.end, type);
-    AdReply reply = query_.ask(url, network_referer(keyword));
-    while (reply.kind == AdReplyKind::risk_control) {
+    AdReply reply = query_.ask(url, network_referer(keyword), "click", kFields);
+    for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
       if (!wait_out_ad_risk_control(window_, jobs_, &jobs_.query_pause, &jobs_.query_stop))
         return std::nullopt;
-      reply = query_.ask(url, network_referer(keyword));
+      reply = query_.ask(url, network_referer(keyword), "click", kFields);
     }
-    if (reply.kind == AdReplyKind::expired) {
+    if (reply.kind == ReplyKind::login_gone) {
       tell_ad_login_expired(window_, full_expiry);
       return std::nullopt;
     }
-    return std::move(reply.text);
+    if (reply.kind == ReplyKind::risk_control) {
+      unanswered_.add(keyword);
+      jobs_.set_flag(jobs_.query_pause, 1);
+      if (stopped("直通车要求验证（滑块或操作过于频繁），关键词“" + keyword + "”已重试" +
+                  std::to_string(kRiskControlRetries) +
+                  "次仍未通过，已暂停：点“继续搜索”接着查询下一个关键词"))
+        return std::nullopt;
+    }
+    if (reply.kind == ReplyKind::broken) unanswered_.add(keyword);
+    return reply;
   }
 
   // Writes a group into the keyword's row. A keyword without a row yet gets one: the first placement
   // record makes it, and device figures of a keyword without placement records get a row of their own.
   // A row the seller deleted meanwhile takes nothing more.
-  void write_group(const std::string& keyword, int first_column, const std::vector<std::string>& record) {
-    const auto cells = group_cells(record);
+  void write_group(const std::string& keyword, int first_column, const RecordValues& record) {
+    const std::array<std::string, col::kGroupSize> cells = {
+        hundredth_cell(record[0]), record[1].value_or(""),    record[2].value_or(""), percent(record[3]),
+        percent(record[4]),        hundredth_cell(record[5]), record[6].value_or("")};
     auto locked = table_.lock();
     int row;
     if (!row_) {
@@ -109,8 +143,8 @@ class NetworkRun {
 
   // The records of one reply into the row: the first into `first_group`, every later one into the next
   // group (a third overwriting the second), each after the pause gate. False when the seller stopped.
-  bool write_records(const std::string& keyword, const std::string& reply, int first_group) {
-    const auto records = read_ad_records(reply, "click\":\"", kFields);
+  bool write_records(const std::string& keyword, const AdReply& reply, int first_group) {
+    const std::vector<RecordValues>& records = reply.records;
     for (std::size_t j = 0; j < records.size(); ++j) {
       if (stopped()) return false;
       write_group(keyword, j == 0 ? first_group : first_group + col::kGroupSize, records[j]);
@@ -121,13 +155,15 @@ class NetworkRun {
   // One keyword: false when the run ends.
   bool collect(const std::string& keyword) {
     row_.reset();
-    std::optional<std::string> placement = ask(keyword, 1, true);
+    std::optional<AdReply> placement = ask(keyword, 1, true);
     if (!placement || stopped()) return false;
+    if (placement->kind == ReplyKind::risk_control) return true;  // the seller went on with the next keyword
     if (!write_records(keyword, *placement, col::kInSite)) return false;
     if (stopped()) return false;
     jobs_.sleep(pause_ms_, &jobs_.query_stop);
-    std::optional<std::string> device = ask(keyword, 2, false);
+    std::optional<AdReply> device = ask(keyword, 2, false);
     if (!device) return false;
+    if (device->kind == ReplyKind::risk_control) return true;
     if (!write_records(keyword, *device, col::kPc)) return false;
     if (jobs_.query_stop.load() == 1) return false;
     jobs_.sleep(pause_ms_, &jobs_.query_stop);
@@ -137,7 +173,11 @@ class NetworkRun {
   WindowModel& window_;
   JobControl& jobs_;
   const ServiceConfig& config_;
+  CookieStore& cookies_;
+  SessionTexts& session_;
   AdQuery query_;
+  NetworkQuery asked_;
+  UnansweredKeywords unanswered_;
   ResultTable& table_;
   long pause_ms_ = 0;
   AdDates dates_;
@@ -145,6 +185,10 @@ class NetworkRun {
 };
 
 }  // namespace
+
+std::span<const RecordField> network_fields() {
+  return kFields;
+}
 
 std::string network_url(const ServiceConfig& config, const std::string& keyword,
                         const std::string& start_date, const std::string& end_date, int type) {
@@ -165,15 +209,24 @@ void start_network_collector(WindowModel& window, JobControl& jobs, const Servic
     window.show_message("请您输入需要查询的关键词");
     return;
   }
+  start_run(window, jobs, config, cookies, session, std::nullopt);
+}
+
+namespace {
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
+               SessionTexts& session, std::optional<NetworkQuery> retry) {
   jobs.start_job(
       JobKind::network, window,
-      [&window, &jobs, &config, &cookies, &session] {
-        NetworkRun(window, jobs, config, cookies, session).run();
+      [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
+        NetworkRun(window, jobs, config, cookies, session).run(std::move(retry));
       },
       [&jobs] {
         jobs.set_flag(jobs.query_stop, 0);
         jobs.set_flag(jobs.query_pause, 0);
       });
 }
+
+}  // namespace
 
 }  // namespace yanzhou

@@ -3,8 +3,10 @@
 // wireless), one row of four groups of seven in 直通车关键词列表. The only advertising-platform run with
 // pause and stop commands ("暂停搜索", "继续搜索", "停止搜索" of its table's menu).
 
+#include <span>
 #include <string>
 
+#include "collectors/json_reply.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -21,5 +23,8 @@ void start_network_collector(WindowModel& window, JobControl& jobs, const Servic
 std::string network_url(const ServiceConfig& config, const std::string& keyword,
                         const std::string& start_date, const std::string& end_date, int type);
 std::string network_referer(const std::string& keyword);
+
+// The fields of a report record (its marker is the key "click").
+std::span<const RecordField> network_fields();
 
 }  // namespace yanzhou

@@ -1,10 +1,12 @@
 #include "collectors/related_word_collector.h"
 
 #include <array>
+#include <optional>
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
-#include "collectors/ad_records.h"
+#include "collectors/risk_control.h"
+#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
 #include "tables/columns/derived.h"
@@ -16,65 +18,97 @@ namespace {
 namespace page = controls::derived;
 namespace col = columns::derived;
 
-constexpr std::array<AdField, 7> kFields{{{"word", "\","},
-                                          {"impression", "\""},
-                                          {"click", "\""},
-                                          {"ctr", "\""},
-                                          {"cvr", "\""},
-                                          {"avgPrice", "\""},
-                                          {"competition", "\""}}};
+constexpr std::array<RecordField, 7> kFields{
+    {{"word"}, {"impression"}, {"click"}, {"ctr"}, {"cvr"}, {"avgPrice"}, {"competition"}}};
 
 std::string without_marks(std::string word) {
-  for (std::string_view mark : {std::string_view("<b>"), std::string_view("<\\/b>")}) {
+  for (std::string_view mark : {std::string_view("<b>"), std::string_view("</b>")}) {
     for (std::size_t at; (at = word.find(mark)) != std::string::npos;) word.erase(at, mark.size());
   }
   return word;
 }
 
+// What a run asks: the bid words and the day, read from the page at its start (or kept for a retry).
+struct RelatedWordQuery {
+  std::vector<std::string> bidwords;
+  std::string day;
+};
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
+               SessionTexts& session, std::optional<RelatedWordQuery> retry);
+
 void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-         SessionTexts& session) {
+         SessionTexts& session, std::optional<RelatedWordQuery> retry) {
   std::lock_guard lock(jobs.lock_of(JobKind::related_word));
-  const std::vector<std::string> bidwords = split_lines(window.text(page::kKeywords));
-  const std::string day = ad_dates(window.selected_index(page::kPeriod)).start;
-  AdQuery query(cookies, session);
+  RelatedWordQuery query = retry ? std::move(*retry)
+                                 : RelatedWordQuery{split_lines(window.text(page::kKeywords)),
+                                                    ad_dates(window.selected_index(page::kPeriod)).start};
+  AdQuery ask(cookies, session);
   ResultTable& table = window.table(page::kTable);
   RunProgress& progress = jobs.progress(JobKind::related_word);
-  progress.set_total(bidwords.size());
-  for (const std::string& bidword : bidwords) {
+  progress.set_total(query.bidwords.size());
+  UnansweredKeywords unanswered;
+  for (const std::string& bidword : query.bidwords) {
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
-    AdReply reply = query.ask(related_word_url(config, bidword, day), kRelatedWordReferer);
-    while (reply.kind == AdReplyKind::risk_control && wait_out_ad_risk_control(window, jobs))
-      reply = query.ask(related_word_url(config, bidword, day), kRelatedWordReferer);
-    if (reply.kind == AdReplyKind::expired) {
+    const std::string url = related_word_url(config, bidword, query.day);
+    AdReply reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
+    for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
+      if (!wait_out_ad_risk_control(window, jobs)) break;
+      reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
+    }
+    if (reply.kind == ReplyKind::login_gone) {
       tell_ad_login_expired(window, true);
       break;
     }
-    if (reply.kind == AdReplyKind::risk_control) break;  // the program is ending, or the stop marker rose
-    for (std::vector<std::string>& row : related_word_rows(reply.text)) {
+    if (reply.kind == ReplyKind::risk_control) {
+      unanswered.add(bidword);
+      if (!jobs.exiting() && !jobs.stop_marker_raised())
+        window.show_message(ad_risk_control_end_message(bidword));
+      break;
+    }
+    if (reply.kind == ReplyKind::broken) unanswered.add(bidword);
+    for (std::vector<std::string>& row : related_word_rows(reply.records)) {
       auto locked = table.lock();
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
     }
     progress.step();
   }
-  window.set_text(controls::shell::kStatusLabel, "处理完毕");
+  unanswered.tell(
+      window, jobs, JobKind::related_word, "处理完毕",
+      [&window, &jobs, &config, &cookies, &session, day = query.day](std::vector<std::string> words) {
+        start_run(window, jobs, config, cookies, session, RelatedWordQuery{std::move(words), day});
+      });
+}
+
+void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
+               SessionTexts& session, std::optional<RelatedWordQuery> retry) {
+  jobs.start_job(JobKind::related_word, window,
+                 [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
+                   run(window, jobs, config, cookies, session, std::move(retry));
+                 });
 }
 
 }  // namespace
 
-std::vector<std::vector<std::string>> related_word_rows(std::string_view reply) {
+std::vector<std::vector<std::string>> related_word_rows(std::vector<RecordValues>& records) {
   std::vector<std::vector<std::string>> rows;
-  for (std::vector<std::string>& record : read_ad_records(reply, "word\":\"", kFields)) {
+  rows.reserve(records.size());
+  for (RecordValues& record : records) {
     std::vector<std::string>& row = rows.emplace_back(col::kCompetition + 1);
-    row[col::kKeyword] = without_marks(record[0]);
-    row[col::kImpressions] = std::move(record[1]);
-    row[col::kClicks] = hundredth(record[2]);
-    row[col::kClickRate] = hundredth(record[3]);
-    row[col::kConversion] = hundredth(record[4]);
-    row[col::kAveragePrice] = std::move(record[5]);
-    row[col::kCompetition] = std::move(record[6]);
+    row[col::kKeyword] = without_marks(record[0].value_or(""));
+    row[col::kImpressions] = record[1].value_or("");
+    row[col::kClicks] = hundredth_cell(record[2]);
+    row[col::kClickRate] = hundredth_cell(record[3]);
+    row[col::kConversion] = hundredth_cell(record[4]);
+    row[col::kAveragePrice] = record[5].value_or("");
+    row[col::kCompetition] = record[6].value_or("");
   }
   return rows;
+}
+
+std::span<const RecordField> related_word_fields() {
+  return kFields;
 }
 
 std::string related_word_url(const ServiceConfig& config, const std::string& bidword,
@@ -85,9 +119,7 @@ std::string related_word_url(const ServiceConfig& config, const std::string& bid
 
 void start_related_word_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
                                   CookieStore& cookies, SessionTexts& session) {
-  jobs.start_job(JobKind::related_word, window, [&window, &jobs, &config, &cookies, &session] {
-    run(window, jobs, config, cookies, session);
-  });
+  start_run(window, jobs, config, cookies, session, std::nullopt);
 }
 
 }  // namespace yanzhou

@@ -2,10 +2,12 @@
 // 直通车关键词获取: for each bid word, the words the advertising platform derives from it, with their
 // figures for one day, appended to 直通车衍生词列表. No pause between bid words, no pause or stop commands.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "collectors/json_reply.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -17,8 +19,10 @@ namespace yanzhou {
 void start_related_word_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
                                   CookieStore& cookies, SessionTexts& session);
 
-// The rows of one decoded reply, 编号 left empty (it follows the table's row count when appended).
-std::vector<std::vector<std::string>> related_word_rows(std::string_view reply);
+// The rows of a report's records (the fields of related_word_fields), 编号 left empty (it follows the
+// table's row count when appended). The derived word loses every "<b>" and "</b>" that marks the bid word.
+std::vector<std::vector<std::string>> related_word_rows(std::vector<RecordValues>& records);
+std::span<const RecordField> related_word_fields();
 
 // The request of one bid word, for the day text `day`.
 std::string related_word_url(const ServiceConfig& config, const std::string& bidword, const std::string& day);

@@ -1,11 +1,10 @@
 #pragma once
-// The services' risk control: a reply that asks for a slider or captcha check, or refuses an account
-// that operates too often. A run that meets one pauses instead of burning through its keyword list.
-
-#include <string_view>
+// The services' risk control: a reply that asks for a slider check, or refuses an account that operates
+// too often. The seller passes the check and the run asks for the same keyword again, at most this many
+// times; then the keyword counts as unanswered.
 
 namespace yanzhou {
 
-bool is_risk_control_reply(std::string_view reply);
+inline constexpr int kRiskControlRetries = 3;
 
 }  // namespace yanzhou

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/retry_runs.h"
 #include "jobs/run_progress.h"
 
 namespace yanzhou {
@@ -53,6 +54,9 @@ class JobControl {
   RunProgress& progress(JobKind kind) { return progress_[static_cast<int>(kind)]; }
   const RunProgress& progress(JobKind kind) const { return progress_[static_cast<int>(kind)]; }
 
+  // The keywords each collector's last run got no answer for, and how to ask for them again.
+  RetryRuns& retries() { return retries_; }
+
   // The job's lock, held by a run from the end of its set-up to its end.
   std::mutex& lock_of(JobKind kind) { return locks_[static_cast<int>(kind)]; }
   // True while a run of this kind holds its lock.
@@ -86,6 +90,7 @@ class JobControl {
   std::mutex locks_[kJobKinds];
   std::atomic<bool> going_[kJobKinds] = {};
   RunProgress progress_[kJobKinds];
+  RetryRuns retries_;
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   std::mutex threads_mutex_;

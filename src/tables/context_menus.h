@@ -21,6 +21,7 @@ enum class RowCommand {
   query_pause,
   query_continue,
   query_stop,
+  retry_unanswered,  // asks again for the keywords the table's last run got no answer for
 };
 
 struct MenuItem {

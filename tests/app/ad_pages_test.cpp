@@ -59,5 +59,38 @@ TEST(AdPages, LoginThenANetworkRunPausedContinuedAndStoppedThroughTheMenu) {
   set_transport_settings({});
 }
 
+// A keyword whose report broke off is named at the end of the run, and the table's menu asks for it
+// again, keeping what the run collected.
+TEST(AdPages, TheMenuAsksAgainForTheKeywordsThatGotNoAnswer) {
+  SimProcess sim;
+  SimClient client(sim);
+  set_transport_settings({sim.connect_to(), sim.variable("YANZHOU_CA_FILE")});
+  {
+    TestWindow window("127.0.0.1:9", "127.0.0.1:9", sim.variable("YANZHOU_AD_HOST"));
+    window->show();
+    log_in_on_simulator(sim, window, window->config().ad_host);
+    QTest::mouseClick(window->findChild<QPushButton*>("直通车登陆按钮"), Qt::LeftButton);
+    client.configure(
+        {{"default_record_count", 2},
+         {"faults",
+          {{{"kind", "truncated"}, {"endpoint", "/report/getRelatedBidwordList.htm"}, {"count", 1}}}}});
+    window->findChild<QPlainTextEdit*>("直通车衍生词搜索框")->setPlainText("甲\n乙");
+    QTest::mouseClick(window->findChild<QPushButton*>("直通车衍生词搜索按钮"), Qt::LeftButton);
+    ResultTableView* view = window->table_view("直通车衍生词列表");
+    auto* status = window->findChild<QLabel*>("提示标签");
+    ASSERT_TRUE(wait_until([&] { return status->text().startsWith("处理完毕"); }));
+    EXPECT_EQ(status->text(), "处理完毕，1个关键词没有得到回复：甲");
+    EXPECT_TRUE(Dialogs::messages_shown().last().contains("重新获取失败的关键词"));
+    ASSERT_EQ(view->table().row_count(), 2);
+
+    choose(view, {"重新获取失败的关键词"});
+    ASSERT_TRUE(wait_until([&] { return view->table().row_count() == 4 && status->text() == "处理完毕"; }));
+    EXPECT_TRUE(view->table().cell_text(2, 1).find("甲") != std::string::npos);
+    choose(view, {"重新获取失败的关键词"});
+    EXPECT_EQ(Dialogs::messages_shown().last(), "上次获取没有失败的关键词");
+  }
+  set_transport_settings({});
+}
+
 }  // namespace
 }  // namespace yanzhou::testing

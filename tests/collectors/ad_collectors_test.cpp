@@ -10,6 +10,7 @@
 #include "collectors/area_collector.h"
 #include "collectors/network_collector.h"
 #include "collectors/related_word_collector.h"
+#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/ad_pages.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
@@ -19,6 +20,7 @@
 #include "jobs/memory_window.h"
 #include "sessions/ad_session.h"
 #include "support/eventually.h"
+#include "support/reply_shapes.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/columns/area.h"
@@ -67,8 +69,11 @@ class AdCollectorTest : public testing::CollectorSuite {
     window_.set_text(controls::shell::kStatusLabel, "");
     window_.set_text(keywords, text);
     start(window_, jobs_, config_, browser_, session_);
-    ASSERT_TRUE(eventually(
-        [&] { return !jobs_.running(kind) && (status() == "处理完毕" || status() == "数据处理完毕"); }));
+    // The end text, followed by the keywords that got no answer when there are any.
+    ASSERT_TRUE(eventually([&] {
+      return !jobs_.running(kind) &&
+             (status().starts_with("处理完毕") || status().starts_with("数据处理完毕"));
+    }));
   }
   void related(const std::string& text) {
     run_to_end(JobKind::related_word, controls::derived::kKeywords, text, start_related_word_collector);
@@ -155,14 +160,14 @@ TEST_F(AdCollectorTest, RelatedWordsRequestsAndRows) {
   EXPECT_EQ(header(sent[0], "Referer"),
             "https://" + config_.ad_host + kRelated + "?bidwordstr=%61%62&theDate=" + day_text(7));
   EXPECT_NE(header(sent[0], "Cookie").find("subway_sid="), std::string::npos);
-  // Three answers of two records each, numbered on from the three rows there; a value missing from the
-  // second record stays empty there (× 0.01 of nothing is 0).
+  // Three answers of two records each, numbered on from the three rows there; in the second record an
+  // empty ctr is 0 after × 0.01, and its missing cvr leaves the cell empty (no measured zero).
   ResultTable& table = window_.table(controls::derived::kTable);
   ASSERT_EQ(table.row_count(), 9);
   EXPECT_EQ(row(controls::derived::kTable, 3),
             (std::vector<std::string>{"4", "连衣裙女", "100", "12.34", "5.23", "0.07", "56", "9"}));
   EXPECT_EQ(row(controls::derived::kTable, 4),
-            (std::vector<std::string>{"5", "夏连衣裙", "5", "12", "0", "0", "1", "2"}));
+            (std::vector<std::string>{"5", "夏连衣裙", "5", "12", "0", "", "1", "2"}));
   EXPECT_EQ(status(), "处理完毕");
 }
 
@@ -181,8 +186,13 @@ TEST_F(AdCollectorTest, NetworkFillsFourGroups) {
     r.replace(r.find("4523"), 4, share);
     return r;
   };
-  answer(kNetwork, "{\"data\":{\"list\":[" + named("甲", "4523") + "," + named("乙", "1") + "," +
-                       named("丙", "2") + "]}}");
+  // Placement and device answer with figures of their own, so groups from the wrong reply show.
+  client_->configure({{"report_overrides",
+                       {{std::string(kNetwork) + "?perspectiveType=1",
+                         "{\"data\":{\"list\":[" + named("甲", "4523") + "," + named("乙", "1") + "," +
+                             named("丙", "2") + "]}}"},
+                        {std::string(kNetwork) + "?perspectiveType=2",
+                         "{\"data\":{\"list\":[" + named("丁", "6000") + "," + named("戊", "3") + "]}}"}}}});
   mark();
   network(" ab");
   const auto sent = requests(kNetwork);
@@ -199,11 +209,13 @@ TEST_F(AdCollectorTest, NetworkFillsFourGroups) {
   ASSERT_EQ(cells.size(), 30u);
   EXPECT_EQ(cells[0], "1");
   EXPECT_EQ(cells[1], " ab");  // as typed
-  const std::vector<std::string> first = {"45.23", "77", "8", "5.23%", "7%", "1.56", "3"};
-  for (int group : {kq::kInSite, kq::kPc})
-    EXPECT_EQ(std::vector<std::string>(cells.begin() + group, cells.begin() + group + 7), first);
-  for (int group : {kq::kOffSite, kq::kWireless})
-    EXPECT_EQ(cells[group + kq::kShare], "0.02");  // the third record overwrote the second
+  auto group = [&](int first) {
+    return std::vector<std::string>(cells.begin() + first, cells.begin() + first + 7);
+  };
+  EXPECT_EQ(group(kq::kInSite), (std::vector<std::string>{"45.23", "77", "8", "5.23%", "7%", "1.56", "3"}));
+  EXPECT_EQ(group(kq::kPc), (std::vector<std::string>{"60", "77", "8", "5.23%", "7%", "1.56", "3"}));
+  EXPECT_EQ(cells[kq::kOffSite + kq::kShare], "0.02");  // the third record overwrote the second
+  EXPECT_EQ(cells[kq::kWireless + kq::kShare], "0.03");
   EXPECT_EQ(status(), "数据处理完毕");
 }
 
@@ -395,6 +407,113 @@ TEST_F(AdCollectorTest, RunsAtOnceShareTheLogin) {
   }
   EXPECT_GE(with_sequence, all.size() - 3);  // all but the first request of each run at most
   EXPECT_NE(session_.ad_cookie.get().find("subway_seq="), std::string::npos);
+}
+
+// The platform may send its reports in any shape JSON allows: every collector's rows are those of the
+// plain shape.
+TEST_F(AdCollectorTest, EveryReplyShapeGivesTheSameRows) {
+  log_in();
+  auto collect = [&] {
+    std::vector<std::vector<std::string>> rows;
+    for (Control table : {controls::derived::kTable, controls::keyword_query::kTable, controls::area::kTable})
+      window_.table(table).delete_all_rows();
+    related("连衣裙\r\nab");
+    network("甲");
+    area("男");
+    for (Control table : {controls::derived::kTable, controls::keyword_query::kTable, controls::area::kTable})
+      for (int r = 0; r < window_.table(table).row_count(); ++r) rows.push_back(row(table, r));
+    return rows;
+  };
+  std::vector<std::vector<std::string>> plain;
+  for (const testing::NamedReplyShape& shape : testing::reply_shapes()) {
+    SCOPED_TRACE(shape.name);
+    nlohmann::json settings = shape.config;
+    settings["default_record_count"] = 3;
+    client_->configure(settings);
+    std::vector<std::vector<std::string>> rows = collect();
+    if (plain.empty()) {
+      plain = rows;
+      ASSERT_EQ(plain.size(), 3u * 2 + 1 + 34u);
+      continue;
+    }
+    EXPECT_EQ(rows, plain);
+  }
+}
+
+// Related words of a word the risk control's messages use are records like any others.
+TEST_F(AdCollectorTest, DerivedWordsOfRiskControlWordsAreRows) {
+  log_in();
+  client_->configure({{"default_record_count", 5}});
+  const std::size_t messages = window_.messages().size();
+  related("抽屉滑块\r\n验证码");
+  ResultTable& table = window_.table(controls::derived::kTable);
+  ASSERT_EQ(table.row_count(), 10);
+  EXPECT_NE(table.cell_text(0, columns::derived::kKeyword).find("滑块"), std::string::npos);
+  EXPECT_EQ(window_.messages().size(), messages);
+  EXPECT_EQ(status(), "处理完毕");
+}
+
+// After a risk-control answer a keyword is asked again three times at most: a run without pause
+// commands then ends with a message naming the keyword, the network run stays paused until the seller
+// goes on with the next keyword.
+TEST_F(AdCollectorTest, RiskControlIsAskedAgainThreeTimesAtMost) {
+  log_in();
+  client_->configure({{"faults", {{{"kind", "captcha"}, {"endpoint", kRelated}, {"count", -1}}}}});
+  mark();
+  related("甲\r\n乙");
+  EXPECT_EQ(requests(kRelated).size(), 4u);
+  const std::vector<std::string> messages = window_.messages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2], ad_risk_control_end_message("甲"));
+  EXPECT_EQ(status(), "处理完毕" + unanswered_text({"甲"}));
+
+  client_->configure(
+      {{"clear_faults", true}, {"faults", {{{"kind", "too_often"}, {"endpoint", kNetwork}, {"count", 4}}}}});
+  mark();
+  window_.set_text(controls::keyword_query::kKeywords, "甲\r\n乙");
+  start_network_collector(window_, jobs_, config_, browser_, session_);
+  for (std::size_t asked = 1; asked <= 4; ++asked) {
+    ASSERT_TRUE(
+        eventually([&] { return jobs_.query_pause.load() == 1 && requests(kNetwork).size() == asked; }));
+    if (asked == 4) {
+      EXPECT_NE(status().find("甲"), std::string::npos);
+    }
+    jobs_.set_flag(jobs_.query_pause, 0);
+  }
+  ASSERT_TRUE(
+      eventually([&] { return !jobs_.running(JobKind::network) && status().starts_with("数据处理完毕"); }));
+  EXPECT_EQ(requests(kNetwork).size(), 6u);  // 乙 asked by placement and by device
+  ResultTable& table = window_.table(controls::keyword_query::kTable);
+  ASSERT_EQ(table.row_count(), 1);
+  EXPECT_EQ(table.cell_text(0, kq::kKeyword), "乙");
+  EXPECT_EQ(status(), "数据处理完毕" + unanswered_text({"甲"}));
+}
+
+// A keyword whose reply broke off is told at the end, and "重新获取失败的关键词" asks just for it again,
+// with the same dates, adding to the rows already there.
+TEST_F(AdCollectorTest, UnansweredKeywordsAreToldAndAskedAgain) {
+  log_in();
+  window_.set_selected_index(controls::area::kPeriod, 2);
+  client_->configure({{"faults", {{{"kind", "truncated"}, {"endpoint", kArea}, {"count", 1}}}}});
+  area("甲\r\n乙");
+  EXPECT_EQ(status(), "数据处理完毕" + unanswered_text({"甲"}));
+  EXPECT_NE(window_.messages().back().find("重新获取失败的关键词"), std::string::npos);
+  ResultTable& table = window_.table(controls::area::kTable);
+  ASSERT_EQ(table.row_count(), 34);
+  EXPECT_EQ(jobs_.retries().keywords(JobKind::area), std::vector<std::string>{"甲"});
+
+  window_.set_selected_index(controls::area::kPeriod, 0);  // the retry keeps the first run's dates
+  window_.set_text(controls::area::kKeywords, "丙");
+  mark();
+  window_.set_text(controls::shell::kStatusLabel, "");
+  ASSERT_TRUE(jobs_.retries().retry(JobKind::area));
+  ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::area) && status() == "数据处理完毕"; }));
+  const auto sent = requests(kArea);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["query"], "bidwordstr=%E7%94%B2&startDate=" + day_text(7) + "&endDate=" + day_text(1));
+  ASSERT_EQ(table.row_count(), 68);
+  EXPECT_EQ(table.cell_text(67, columns::area::kKeyword), "甲");
+  EXPECT_TRUE(jobs_.retries().keywords(JobKind::area).empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "collectors/market_collector.h"
+#include "collectors/unanswered_keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "sessions/session_texts.h"
 #include "sim/market_data.h"
 #include "support/eventually.h"
+#include "support/reply_shapes.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
 #include "tables/columns/market.h"
@@ -51,7 +53,7 @@ class MarketCollectorTest : public testing::CollectorSuite {
   }
   bool ended() {
     std::string status = window_.text(controls::shell::kStatusLabel);
-    return status == "关键词已经处理完毕" || status.starts_with("生意参谋登录已失效");
+    return status.starts_with("关键词已经处理完毕") || status.starts_with("生意参谋登录已失效");
   }
   // The market requests since the last mark.
   std::vector<nlohmann::json> market_requests() { return requests("/searchword/relatedWord.json"); }
@@ -265,12 +267,61 @@ TEST_F(MarketCollectorTest, FaultsAreSurvived) {
     next_round({{"default_record_count", 2}, {"faults", {fault}}});
     window_.table(page::kTable).append_row(std::vector<std::string>{"1", "旧词"});
     run("a\r\nb");
-    EXPECT_EQ(window_.text(controls::shell::kStatusLabel), "关键词已经处理完毕");
+    // A keyword that got no reply at all is told at the end (and offered to a retry).
+    EXPECT_EQ(window_.text(controls::shell::kStatusLabel),
+              "关键词已经处理完毕" + (c.rows_of_a > 0 ? std::string() : unanswered_text({"a"})));
     std::vector<std::string> words = column(col::kKeyword);
     ASSERT_EQ(words.size(), static_cast<std::size_t>(1 + c.rows_of_a + 2));
     EXPECT_EQ(words[0], "旧词");
     EXPECT_NE(words.back().find('b'), std::string::npos);  // a word of the next keyword
   }
+}
+
+// Key order, white space, escapes, numbers as strings and unknown keys change no row.
+TEST_F(MarketCollectorTest, EveryReplyShapeGivesTheSameRows) {
+  std::vector<std::vector<std::string>> plain;
+  for (const testing::NamedReplyShape& shape : testing::reply_shapes()) {
+    SCOPED_TRACE(shape.name);
+    nlohmann::json settings = shape.config;
+    settings["default_record_count"] = 4;
+    next_round(settings);
+    run("连衣裙\r\nab");
+    std::vector<std::vector<std::string>> rows;
+    ResultTable& table = window_.table(page::kTable);
+    for (int r = 0; r < table.row_count(); ++r) {
+      std::vector<std::string> cells;
+      for (int c = 0; c < table.column_count(); ++c) cells.push_back(table.cell_text(r, c));
+      rows.push_back(cells);
+    }
+    if (plain.empty()) {
+      plain = rows;
+      ASSERT_EQ(plain.size(), 8u);
+      continue;
+    }
+    EXPECT_EQ(rows, plain);
+  }
+}
+
+// The risk control still answering after three more asks: the run stays paused, then the seller's
+// "继续" goes on with the next keyword, and the keyword is told at the end.
+TEST_F(MarketCollectorTest, RiskControlIsAskedAgainThreeTimesAtMost) {
+  next_round(
+      {{"default_record_count", 2},
+       {"faults", {{{"kind", "captcha"}, {"endpoint", "/searchword/relatedWord.json"}, {"count", 4}}}}});
+  window_.set_text(page::kKeywords, "a\r\nb");
+  start_market_collector(window_, jobs_, config_, browser_, session_);
+  for (std::size_t asked = 1; asked <= 4; ++asked) {
+    ASSERT_TRUE(
+        eventually([&] { return jobs_.market_pause.load() == 1 && market_requests().size() == asked; }));
+    const std::string status = window_.text(controls::shell::kStatusLabel);
+    EXPECT_TRUE(status.starts_with("生意参谋要求验证")) << status;
+    EXPECT_EQ(status.find("“a”") != std::string::npos, asked == 4) << status;
+    jobs_.set_flag(jobs_.market_pause, 0);
+  }
+  ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
+  EXPECT_EQ(market_requests().size(), 5u);
+  EXPECT_EQ(window_.table(page::kTable).row_count(), 2);  // b's words
+  EXPECT_EQ(window_.text(controls::shell::kStatusLabel), "关键词已经处理完毕" + unanswered_text({"a"}));
 }
 
 }  // namespace

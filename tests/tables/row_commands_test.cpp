@@ -126,8 +126,14 @@ TEST(ContextMenus, ItemsAndLevels) {
   const ContextMenu* market = context_menu_of("市场行情列表框");
   ASSERT_NE(market, nullptr);
   EXPECT_EQ(market->title, "生意参谋");
-  ASSERT_EQ(market->items.size(), 4u);
+  ASSERT_EQ(market->items.size(), 5u);
   EXPECT_EQ(market->items[3].text, "执行操作");
+  // Each collector's table offers a run of the keywords its last run got no answer for.
+  for (const char* table : {"市场行情列表框", "地域列表框", "直通车关键词列表", "直通车衍生词列表"}) {
+    const MenuItem& last = context_menu_of(table)->items.back();
+    EXPECT_EQ(last.text, "重新获取失败的关键词") << table;
+    EXPECT_EQ(last.command, RowCommand::retry_unanswered) << table;
+  }
   EXPECT_EQ(market->items[3].children[2].command, RowCommand::market_stop);
   EXPECT_EQ(context_menu_of("订单列表框"), nullptr);
   // No invert in the area menu, no range ticking for derived words.

@@ -1,0 +1,114 @@
+#include "collectors/service_reply.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+
+#include "base/text.h"
+
+namespace yanzhou {
+namespace {
+
+// Words of the reply's own message field (never of its records).
+constexpr std::array<std::string_view, 5> kRefusals = {"过于频繁", "访问受限", "验证码", "滑块", "拖动"};
+constexpr std::array<std::string_view, 5> kLoginGone = {"未登录", "登录已失效", "登录失效", "登录过期",
+                                                        "重新登录"};
+// What a slider or punish page carries (looked for in a page that is not JSON, so holds no records).
+constexpr std::array<std::string_view, 7> kSliderPage = {"x5secdata", "_____tmd_____", "punish",  "nc_1_n1z",
+                                                         "nocaptcha", "拖动滑块",      "滑动验证"};
+// How much of an HTML page is looked at: a login or slider page shows itself long before this.
+constexpr std::size_t kPageLook = 1u << 20;
+
+bool contains_any(std::string_view text, std::span<const std::string_view> needles) {
+  for (std::string_view needle : needles) {
+    if (text.find(needle) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// One part of an address as libcurl's parser reads it; empty when it has none.
+std::string url_part(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return {};
+  std::string copy(text);
+  curl_free(text);
+  return copy;
+}
+
+bool names_login(std::string_view steps) {
+  for (std::string_view step : split_pieces(steps, "/")) {
+    if (ascii_istarts_with(step, "login")) return true;
+  }
+  return false;
+}
+
+bool is_punish_address(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    return false;
+  std::string path = ascii_lowercase(url_part(parsed.get(), CURLUPART_PATH));
+  return path.find("punish") != std::string::npos || path.find("_____tmd_____") != std::string::npos;
+}
+
+bool has_password_field(std::string_view lowered) {
+  for (std::string_view form : {"type=\"password\"", "type='password'", "type=password"}) {
+    if (lowered.find(form) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+ReplyKind kind_of_answer(const ReplyHead& head) {
+  if (head.risk_flag || (!head.url.empty() && is_punish_address(head.url)) ||
+      contains_any(head.message, kRefusals))
+    return ReplyKind::risk_control;
+  if (contains_any(head.message, kLoginGone)) return ReplyKind::login_gone;
+  return ReplyKind::no_records;
+}
+
+ReplyKind kind_of_page(std::string_view body, const ReplyTransfer& transfer) {
+  std::string lowered = ascii_lowercase(body.substr(0, kPageLook));
+  if (is_punish_address(transfer.final_url) || contains_any(lowered, kSliderPage))
+    return ReplyKind::risk_control;
+  if (has_password_field(lowered)) return ReplyKind::login_gone;
+  return ReplyKind::broken;
+}
+
+}  // namespace
+
+bool is_login_address(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    return false;
+  return ascii_istarts_with(url_part(parsed.get(), CURLUPART_HOST), "login.") ||
+         names_login(url_part(parsed.get(), CURLUPART_PATH)) ||
+         names_login(url_part(parsed.get(), CURLUPART_FRAGMENT));
+}
+
+ServiceReply read_service_reply(std::string_view body, const ReplyTransfer& transfer, std::string_view marker,
+                                std::span<const RecordField> fields) {
+  ServiceReply reply;
+  if (transfer.failure != TransferFailure::none) return reply;  // broken: no answer, or cut short
+  if (!transfer.final_url.empty() && is_login_address(transfer.final_url)) {
+    reply.kind = ReplyKind::login_gone;  // the redirects led to a login page
+    return reply;
+  }
+  JsonReply json = read_json_reply(body, marker, fields);
+  if (!json.is_json) {
+    reply.kind = kind_of_page(body, transfer);
+    return reply;
+  }
+  if (!json.records.empty()) {
+    reply.kind = ReplyKind::records;
+    reply.records = std::move(json.records);
+    return reply;
+  }
+  reply.kind = kind_of_answer(json.head);
+  return reply;
+}
+
+}  // namespace yanzhou
