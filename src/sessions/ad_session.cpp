@@ -1,10 +1,43 @@
 #include "sessions/ad_session.h"
 
+#include <simdjson.h>
+
+#include <optional>
+
 #include "jobs/controls/ad_pages.h"
 #include "web/codecs.h"
 #include "web/scripted_request.h"
 
 namespace yanzhou {
+
+namespace {
+
+// The first string under a key "token", depth first: where the user info keeps it, whatever the order
+// of its keys.
+std::optional<std::string_view> token_in(simdjson::dom::element element, int depth) {
+  if (depth > 32) return std::nullopt;
+  if (simdjson::dom::object object; !element.get(object)) {
+    for (auto [key, value] : object) {
+      std::string_view text;
+      if (key == "token" && !value.get(text)) return text;
+      if (auto found = token_in(value, depth + 1)) return found;
+    }
+  } else if (simdjson::dom::array array; !element.get(array)) {
+    for (simdjson::dom::element item : array) {
+      if (auto found = token_in(item, depth + 1)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string login_token(std::string_view user_info) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(simdjson::padded_string(user_info)).get(root)) return {};
+  return std::string(token_in(root, 0).value_or(""));
+}
 
 std::string ad_login_address(const ServiceConfig& config) {
   return "https://" + config.ad_host + "/#!/login";
@@ -25,7 +58,7 @@ bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& ses
   call.cookie = session.ad_cookie.get();
   std::string reply = ScriptedRequest(store).scripted_request(call);
   session.ad_cookie.set(call.cookie);
-  session.ad_token.set(text_between(reply, "\",\"token\":\"", "\",\""));
+  session.ad_token.set(login_token(reply));
   if (session.ad_token.get().empty() || session.ad_cookie.get().empty()) {
     window.show_message("登录失败 请检查");
     return false;

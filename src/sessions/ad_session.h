@@ -4,6 +4,7 @@
 // carries.
 
 #include <string>
+#include <string_view>
 
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -18,6 +19,10 @@ inline constexpr const char* kAdLoggedIn = "已登录直通车 点击可刷新�
 inline constexpr const char* kAdExpired = "登陆成功点我";
 
 std::string ad_login_address(const ServiceConfig& config);
+
+// The token of the login user info (read as JSON, wherever its object keeps the key "token"); empty when
+// the reply holds none.
+std::string login_token(std::string_view user_info);
 
 // The click of 直通车登陆按钮. Logged in: the browser loads the login page again, nothing else. Otherwise
 // the user info request (the cookies its reply sets merged into ad_cookie and kept in the store as set)

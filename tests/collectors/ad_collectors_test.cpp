@@ -101,14 +101,23 @@ TEST_F(AdCollectorTest, LoginCaptionsAndMessages) {
   EXPECT_EQ(window_.messages().back(), "登录失败 请检查");
   EXPECT_EQ(window_.text(controls::ad::kLoginButton), kAdNotConfirmed);
 
-  // A token that is the last key of its object is not found.
+  // The user info is read as JSON: a token that is the last key of its object, or a user info in any
+  // shape, is found as well.
   log_in_in_browser();
-  client_->configure({{"user_info_token_last", true}});
-  EXPECT_FALSE(confirm_ad_login(window_, browser_, session_, config_));
-  EXPECT_EQ(window_.messages().back(), "登录失败 请检查");
-  EXPECT_EQ(session_.ad_token.get(), "");
-
-  client_->configure({{"user_info_token_last", false}});
+  for (const nlohmann::json& settings :
+       {nlohmann::json{{"user_info_token_last", true}},
+        nlohmann::json{
+            {"user_info_token_last", false},
+            {"reply_shape",
+             {{"user_info", true}, {"shuffle_keys", true}, {"pretty", true}, {"extra_keys", true}}}}}) {
+    client_->configure(settings);
+    window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
+    session_.ad_token.set("");
+    EXPECT_TRUE(confirm_ad_login(window_, browser_, session_, config_)) << settings.dump();
+    EXPECT_EQ(client_->ad_token(session_.ad_cookie.get()), session_.ad_token.get()) << settings.dump();
+  }
+  window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
+  client_->configure({{"reply_shape", nlohmann::json::object()}});
   mark();
   ASSERT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
   EXPECT_EQ(window_.messages().back(), "登录成功 ");
@@ -514,6 +523,25 @@ TEST_F(AdCollectorTest, UnansweredKeywordsAreToldAndAskedAgain) {
   ASSERT_EQ(table.row_count(), 68);
   EXPECT_EQ(table.cell_text(67, columns::area::kKeyword), "甲");
   EXPECT_TRUE(jobs_.retries().keywords(JobKind::area).empty());
+}
+
+// Session cookies marked Secure and HttpOnly, and kept for their own host, still go with every report;
+// a report redirected to another origin sends nothing there, and its keyword is told as unanswered.
+TEST_F(AdCollectorTest, SecureSessionCookiesAndRedirectsElsewhere) {
+  client_->configure({{"secure_session_cookies", true}, {"host_only_session_cookies", true}});
+  log_in();
+  client_->configure({{"default_record_count", 2}});
+  related("甲");
+  EXPECT_EQ(window_.table(controls::derived::kTable).row_count(), 2);
+
+  client_->configure({{"redirect_reports", {{"status", 307}, {"to", "https://" + client_->notice}}}});
+  mark();
+  related("乙");
+  EXPECT_EQ(status(), "处理完毕" + unanswered_text({"乙"}));
+  EXPECT_EQ(window_.table(controls::derived::kTable).row_count(), 2);
+  const auto sent = requests(kRelated);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["host"], config_.ad_host);
 }
 
 }  // namespace
