@@ -56,7 +56,9 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
   RunProgress& progress = jobs.progress(JobKind::area);
   progress.set_total(query.keywords.size());
   UnansweredKeywords unanswered;
-  for (const std::string& keyword : query.keywords) {
+  bool told = false;  // the run's end was told in a message already
+  for (std::size_t i = 0; i < query.keywords.size(); ++i) {
+    const std::string& keyword = query.keywords[i];
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
     window.set_text(controls::shell::kStatusLabel, "正在透视---" + keyword + "省份信息");
     const std::string url = area_url(config, keyword, query.dates.start, query.dates.end);
@@ -66,13 +68,16 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       reply = ask.ask(url, area_referer(keyword), "area", kFields);
     }
     if (reply.kind == ReplyKind::login_gone) {
+      unanswered.add_from(query.keywords, i);
       tell_ad_login_expired(window, true);
+      told = true;
       break;
     }
     if (reply.kind == ReplyKind::risk_control) {
-      unanswered.add(keyword);
+      unanswered.add_from(query.keywords, i);
       if (!jobs.exiting() && !jobs.stop_marker_raised())
         window.show_message(ad_risk_control_end_message(keyword));
+      told = true;
       break;
     }
     if (reply.kind == ReplyKind::broken) unanswered.add(keyword);
@@ -92,12 +97,14 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
     progress.step();
     jobs.sleep(query.pause_ms);
   }
-  unanswered.tell(window, jobs, JobKind::area, "数据处理完毕",
-                  [&window, &jobs, &config, &cookies, &session, query](std::vector<std::string> keywords) {
-                    AreaQuery again = query;
-                    again.keywords = std::move(keywords);
-                    start_run(window, jobs, config, cookies, session, std::move(again));
-                  });
+  unanswered.tell(
+      window, jobs, JobKind::area, "数据处理完毕",
+      [&window, &jobs, &config, &cookies, &session, query](std::vector<std::string> keywords) {
+        AreaQuery again = query;
+        again.keywords = std::move(keywords);
+        start_run(window, jobs, config, cookies, session, std::move(again));
+      },
+      told);
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,

@@ -65,13 +65,22 @@ class Walker {
   error_code walk_document(od::document& document) {
     od::json_type type;
     if (auto error = document.type().get(type)) return error;
-    if (type != od::json_type::object && type != od::json_type::array) {
-      std::optional<std::string> ignored;  // a bare scalar is JSON without records
-      return scalar(document, type, ignored);
+    if (type == od::json_type::object) {  // the document's own getters check the root's brackets
+      od::object object;
+      if (auto error = document.get_object().get(object)) return error;
+      return walk_object(object, 0);
     }
-    od::value root;
-    if (auto error = document.get_value().get(root)) return error;
-    return walk(root, 0);
+    if (type == od::json_type::array) {
+      od::array array;
+      if (auto error = document.get_array().get(array)) return error;
+      return walk_items(array, 0);
+    }
+    if (type == od::json_type::number) {  // a bare scalar is JSON without records
+      double number;
+      return document.get_double().get(number);
+    }
+    std::optional<std::string> ignored;
+    return scalar(document, type, ignored);
   }
 
   // Records in the order their objects opened (an inner record is finished before the one around it).
@@ -120,6 +129,15 @@ class Walker {
     }
   }
 
+  error_code walk_items(od::array& array, int depth) {
+    for (auto element : array) {
+      od::value item;
+      if (auto error = std::move(element).get(item)) return error;
+      if (auto error = walk(item, depth + 1)) return error;
+    }
+    return simdjson::SUCCESS;
+  }
+
   error_code walk(od::value& value, int depth) {
     if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
     od::json_type type;
@@ -132,12 +150,7 @@ class Walker {
     if (type == od::json_type::array) {
       od::array array;
       if (auto error = value.get_array().get(array)) return error;
-      for (auto element : array) {
-        od::value item;
-        if (auto error = std::move(element).get(item)) return error;
-        if (auto error = walk(item, depth + 1)) return error;
-      }
-      return simdjson::SUCCESS;
+      return walk_items(array, depth);
     }
     std::optional<std::string> ignored;
     return scalar(value, type, ignored);
@@ -200,6 +213,7 @@ class Walker {
       std::string_view text;
       if (auto error = item.get_string().get(text)) return error;
       if (is_risk_entry(text)) reply_.head.risk_flag = true;
+      if (text.starts_with("FAIL_SYS_SESSION_EXPIRED")) reply_.head.session_expired = true;
     }
     return simdjson::SUCCESS;
   }

@@ -25,9 +25,10 @@ using RecordValues = std::vector<std::optional<std::string>>;
 // What the top-level object says of itself, for a reply without records: the service's refusals and
 // not-logged-in answers come as such objects.
 struct ReplyHead {
-  std::string code;        // "code" as written (a string unescaped, a number as written)
-  std::string message;     // "message", else "msg"
-  std::string url;         // "url": where a refusal sends the browser
+  std::string code;              // "code" as written (a string unescaped, a number as written)
+  std::string message;           // "message", else "msg"
+  std::string url;               // "url": where a refusal sends the browser
+  bool session_expired = false;  // a "ret" entry FAIL_SYS_SESSION_EXPIRED
   bool risk_flag = false;  // "rgv587_flag", or a "ret" entry of the risk control (FAIL_SYS_USER_VALIDATE,
                            // RGV587_ERROR)
 };

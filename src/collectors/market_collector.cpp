@@ -136,18 +136,17 @@ class MarketRun {
       std::optional<bool> went_on = collect(std::string(trim_blanks(line)));
       if (!went_on) {
         login_gone = true;
+        for (std::size_t i = static_cast<std::size_t>(&line - keywords.data()); i < keywords.size(); ++i)
+          unanswered_.add(std::string(trim_blanks(keywords[i])));
         break;
       }
       progress.step();
       if (!*went_on || jobs_.market_stop.load() == 1) break;
       jobs_.sleep(pause_ms_, &jobs_.market_stop);
     }
-    if (login_gone) {
-      window_.set_text(page::kLoginButton, kNotLoggedIn);
-      window_.set_text(controls::shell::kStatusLabel, kLoginGone + unanswered_text(unanswered_.keywords()));
-      return;
-    }
-    unanswered_.tell(window_, jobs_, JobKind::market, "关键词已经处理完毕",
+    // After the login went, the keyword it went at and those after it are left to a retry.
+    if (login_gone) window_.set_text(page::kLoginButton, kNotLoggedIn);
+    unanswered_.tell(window_, jobs_, JobKind::market, login_gone ? kLoginGone : "关键词已经处理完毕",
                      [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
                       &session = session_, asked = asked_](std::vector<std::string> again) {
                        MarketAsk ask = asked;

@@ -71,16 +71,21 @@ class NetworkRun {
       window_.set_text(controls::shell::kStatusLabel, "正在查询---" + keywords[i] + "数据信息" +
                                                           std::to_string(i + 1) + "/" +
                                                           std::to_string(keywords.size()));
-      if (!collect(keywords[i])) break;
+      if (!collect(keywords[i])) {
+        if (login_gone_) unanswered_.add_from(keywords, i);
+        break;
+      }
       progress.set_done(i + 1);
     }
-    unanswered_.tell(window_, jobs_, JobKind::network, "数据处理完毕",
-                     [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
-                      &session = session_, asked = asked_](std::vector<std::string> again) {
-                       NetworkQuery query = asked;
-                       query.keywords = std::move(again);
-                       start_run(window, jobs, config, cookies, session, std::move(query));
-                     });
+    unanswered_.tell(
+        window_, jobs_, JobKind::network, "数据处理完毕",
+        [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
+         asked = asked_](std::vector<std::string> again) {
+          NetworkQuery query = asked;
+          query.keywords = std::move(again);
+          start_run(window, jobs, config, cookies, session, std::move(query));
+        },
+        login_gone_);
   }
 
  private:
@@ -105,6 +110,7 @@ class NetworkRun {
       reply = query_.ask(url, network_referer(keyword), "click", kFields);
     }
     if (reply.kind == ReplyKind::login_gone) {
+      login_gone_ = true;
       tell_ad_login_expired(window_, full_expiry);
       return std::nullopt;
     }
@@ -157,7 +163,9 @@ class NetworkRun {
     row_.reset();
     std::optional<AdReply> placement = ask(keyword, 1, true);
     if (!placement || stopped()) return false;
-    if (placement->kind == ReplyKind::risk_control) return true;  // the seller went on with the next keyword
+    // Refused (the seller went on with the next keyword) or no usable answer: the keyword is left whole to
+    // a retry, without a row of device figures alone.
+    if (placement->kind == ReplyKind::risk_control || placement->kind == ReplyKind::broken) return true;
     if (!write_records(keyword, *placement, col::kInSite)) return false;
     if (stopped()) return false;
     jobs_.sleep(pause_ms_, &jobs_.query_stop);
@@ -178,6 +186,7 @@ class NetworkRun {
   AdQuery query_;
   NetworkQuery asked_;
   UnansweredKeywords unanswered_;
+  bool login_gone_ = false;
   ResultTable& table_;
   long pause_ms_ = 0;
   AdDates dates_;

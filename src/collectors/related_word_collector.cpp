@@ -48,7 +48,9 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
   RunProgress& progress = jobs.progress(JobKind::related_word);
   progress.set_total(query.bidwords.size());
   UnansweredKeywords unanswered;
-  for (const std::string& bidword : query.bidwords) {
+  bool told = false;  // the run's end was told in a message already
+  for (std::size_t i = 0; i < query.bidwords.size(); ++i) {
+    const std::string& bidword = query.bidwords[i];
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
     const std::string url = related_word_url(config, bidword, query.day);
     AdReply reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
@@ -57,13 +59,16 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
     }
     if (reply.kind == ReplyKind::login_gone) {
+      unanswered.add_from(query.bidwords, i);
       tell_ad_login_expired(window, true);
+      told = true;
       break;
     }
     if (reply.kind == ReplyKind::risk_control) {
-      unanswered.add(bidword);
+      unanswered.add_from(query.bidwords, i);
       if (!jobs.exiting() && !jobs.stop_marker_raised())
         window.show_message(ad_risk_control_end_message(bidword));
+      told = true;
       break;
     }
     if (reply.kind == ReplyKind::broken) unanswered.add(bidword);
@@ -78,7 +83,8 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       window, jobs, JobKind::related_word, "处理完毕",
       [&window, &jobs, &config, &cookies, &session, day = query.day](std::vector<std::string> words) {
         start_run(window, jobs, config, cookies, session, RelatedWordQuery{std::move(words), day});
-      });
+      },
+      told);
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,

@@ -66,11 +66,18 @@ ReplyKind kind_of_answer(const ReplyHead& head) {
   if (head.risk_flag || (!head.url.empty() && is_punish_address(head.url)) ||
       contains_any(head.message, kRefusals))
     return ReplyKind::risk_control;
-  if (contains_any(head.message, kLoginGone)) return ReplyKind::login_gone;
+  // The market service's code for an ended session, or the words of the reply's own message.
+  if (head.session_expired || head.code == "5810" || contains_any(head.message, kLoginGone))
+    return ReplyKind::login_gone;
   return ReplyKind::no_records;
 }
 
+// A body that is not JSON: a login or slider page shows itself as HTML; anything else (a damaged reply,
+// whose records may hold any word) is no usable answer.
 ReplyKind kind_of_page(std::string_view body, const ReplyTransfer& transfer) {
+  if (is_punish_address(transfer.final_url)) return ReplyKind::risk_control;
+  const std::size_t start = body.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || body[start] != '<') return ReplyKind::broken;
   std::string lowered = ascii_lowercase(body.substr(0, kPageLook));
   if (is_punish_address(transfer.final_url) || contains_any(lowered, kSliderPage))
     return ReplyKind::risk_control;

@@ -15,12 +15,16 @@ class UnansweredKeywords {
  public:
   // Counted once however often it failed.
   void add(const std::string& keyword);
+  // The keyword a run ended at and those after it, never asked (the login gone, the risk control's
+  // refusal): a retry asks for them all.
+  void add_from(const std::vector<std::string>& keywords, std::size_t first);
   const std::vector<std::string>& keywords() const { return keywords_; }
 
   // Writes the run's end text to 提示标签, followed, when keywords went unanswered, by how many and which
-  // (the same then in a message), and offers them to a retry run of `kind` started by `start`.
+  // (the same then in a message, unless the run's end was already told in one: `told_in_message`), and
+  // offers them to a retry run of `kind` started by `start`.
   void tell(WindowModel& window, JobControl& jobs, JobKind kind, const std::string& end_text,
-            RetryRuns::Start start) const;
+            RetryRuns::Start start, bool told_in_message = false) const;
 
  private:
   std::vector<std::string> keywords_;

@@ -229,11 +229,12 @@ TEST_F(AdCollectorTest, NetworkFillsFourGroups) {
 }
 
 // A keyword without placement records gets a row of its own for its device figures, not another
-// keyword's row.
+// keyword's row. (A placement request without a usable answer leaves the whole keyword to a retry.)
 TEST_F(AdCollectorTest, NetworkDeviceFiguresWithoutPlacementGetTheirOwnRow) {
   log_in();
   window_.table(controls::keyword_query::kTable).append_row(std::vector<std::string>{"1", "旧词"});
-  client_->configure({{"faults", {{{"kind", "empty_200"}, {"endpoint", kNetwork}}}}});
+  client_->configure(
+      {{"report_overrides", {{std::string(kNetwork) + "?perspectiveType=1", R"({"data":{"list":[]}})"}}}});
   network("甲");
   ResultTable& table = window_.table(controls::keyword_query::kTable);
   ASSERT_EQ(table.row_count(), 2);
@@ -471,10 +472,9 @@ TEST_F(AdCollectorTest, RiskControlIsAskedAgainThreeTimesAtMost) {
   mark();
   related("甲\r\n乙");
   EXPECT_EQ(requests(kRelated).size(), 4u);
-  const std::vector<std::string> messages = window_.messages();
-  ASSERT_GE(messages.size(), 2u);
-  EXPECT_EQ(messages[messages.size() - 2], ad_risk_control_end_message("甲"));
-  EXPECT_EQ(status(), "处理完毕" + unanswered_text({"甲"}));
+  EXPECT_EQ(window_.messages().back(), ad_risk_control_end_message("甲"));
+  // The keyword it ended at and those never asked are left to a retry.
+  EXPECT_EQ(status(), "处理完毕" + unanswered_text({"甲", "乙"}));
 
   client_->configure(
       {{"clear_faults", true}, {"faults", {{{"kind", "too_often"}, {"endpoint", kNetwork}, {"count", 4}}}}});
