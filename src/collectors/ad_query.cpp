@@ -1,6 +1,7 @@
 #include "collectors/ad_query.h"
 
 #include "base/numbers.h"
+#include "base/text.h"
 #include "collectors/risk_control.h"
 #include "jobs/controls/ad_pages.h"
 #include "jobs/job_control.h"
@@ -28,6 +29,50 @@ AdReply AdQuery::ask(const std::string& url, const std::string& referer_text, st
   ServiceReply read =
       read_service_reply(url_decode(raw, true), {call.failure, call.final_url}, marker, fields);
   return {read.kind, std::move(read.records)};
+}
+
+std::optional<AdReply> AdQuery::ask_through_checks(const std::string& url, const std::string& referer_text,
+                                                   std::string_view marker,
+                                                   std::span<const RecordField> fields, WindowModel& window,
+                                                   JobControl& jobs, std::atomic<int>* pause,
+                                                   const std::atomic<int>* stop) {
+  AdReply reply = ask(url, referer_text, marker, fields);
+  for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
+    if (!wait_out_ad_risk_control(window, jobs, pause, stop)) return std::nullopt;
+    reply = ask(url, referer_text, marker, fields);
+  }
+  return reply;
+}
+
+bool report_ends_run(const std::optional<AdReply>& reply, WindowModel& window, JobControl& jobs,
+                     const std::vector<std::string>& keywords, std::size_t at,
+                     UnansweredKeywords& unanswered) {
+  if (!reply) return true;  // the program is ending, or the stop marker rose during the wait
+  switch (reply->kind) {
+    case ReplyKind::login_gone:
+      unanswered.add_from(keywords, at);
+      tell_ad_login_expired(window, true);
+      return true;
+    case ReplyKind::risk_control:
+      unanswered.add_from(keywords, at);
+      jobs.tell_at_end(ad_risk_control_end_message(keywords[at]));  // read while a retry may start
+      return true;
+    case ReplyKind::broken:
+      unanswered.add(keywords[at]);
+      return false;
+    default:
+      return false;
+  }
+}
+
+PerspectiveQuery read_perspective_query(WindowModel& window, Control keywords, Control period, Control delay,
+                                        double pause_scale) {
+  PerspectiveQuery query;
+  query.dates = ad_dates(window.selected_index(period));
+  query.pause_ms =
+      static_cast<long>(static_cast<double>(delay_milliseconds(window.selected_index(delay))) * pause_scale);
+  query.keywords = split_lines(window.text(keywords));
+  return query;
 }
 
 std::string ad_report_url(const ServiceConfig& config, const std::string& path_and_query) {

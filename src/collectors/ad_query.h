@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "collectors/service_reply.h"
+#include "collectors/unanswered_keywords.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -36,6 +37,15 @@ class AdQuery {
   AdReply ask(const std::string& url, const std::string& referer_text, std::string_view marker,
               std::span<const RecordField> fields);
 
+  // The same; after a risk-control answer the seller's check is waited out (wait_out_ad_risk_control
+  // with `pause` and `stop`) and the request asked again, kRiskControlRetries times at most. Nothing when
+  // the wait ended the run.
+  std::optional<AdReply> ask_through_checks(const std::string& url, const std::string& referer_text,
+                                            std::string_view marker, std::span<const RecordField> fields,
+                                            WindowModel& window, JobControl& jobs,
+                                            std::atomic<int>* pause = nullptr,
+                                            const std::atomic<int>* stop = nullptr);
+
  private:
   CookieStore& store_;
   SessionTexts& session_;
@@ -60,6 +70,14 @@ bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic
 // answers after kRiskControlRetries: the run ends there.
 std::string ad_risk_control_end_message(const std::string& keyword);
 
+// For a run without pause commands, what the report of keyword `at` means for the run: true when it ends
+// there (the wait was cut short, the login is gone, or the risk control still refuses), the seller told
+// and the keyword with those after it left to a retry. A report without a usable answer leaves its
+// keyword to the retry and the run goes on.
+bool report_ends_run(const std::optional<AdReply>& reply, WindowModel& window, JobControl& jobs,
+                     const std::vector<std::string>& keywords, std::size_t at,
+                     UnansweredKeywords& unanswered);
+
 // A text value × 0.01 as the cells show it; a value the record lacks stays empty.
 std::string hundredth_cell(const std::optional<std::string>& value);
 
@@ -75,5 +93,15 @@ struct AdDates {
   std::string start, end;
 };
 AdDates ad_dates(int choice);
+
+// What the network and area perspectives ask: the keywords, the dates and the pause, read from their page
+// at a run's start, or kept for a retry of the keywords it left unanswered.
+struct PerspectiveQuery {
+  std::vector<std::string> keywords;
+  AdDates dates;
+  long pause_ms = 0;
+};
+PerspectiveQuery read_perspective_query(WindowModel& window, Control keywords, Control period, Control delay,
+                                        double pause_scale);
 
 }  // namespace yanzhou

@@ -27,15 +27,8 @@ std::string percent(const std::optional<std::string>& value) {
   return value ? hundredth(*value) + "%" : "";
 }
 
-// What a run asks: the keywords, dates and pause, read from the page at its start (or kept for a retry).
-struct NetworkQuery {
-  std::vector<std::string> keywords;
-  AdDates dates;
-  long pause_ms = 0;
-};
-
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<NetworkQuery> retry);
+               SessionTexts& session, std::optional<PerspectiveQuery> retry);
 
 class NetworkRun {
  public:
@@ -49,18 +42,12 @@ class NetworkRun {
         query_(cookies, session),
         table_(window.table(page::kTable)) {}
 
-  void run(std::optional<NetworkQuery> retry) {
+  void run(std::optional<PerspectiveQuery> retry) {
     usage_ping(config_, CounterId::network);
     std::lock_guard lock(jobs_.lock_of(JobKind::network));
-    if (retry) {
-      asked_ = std::move(*retry);
-    } else {
-      asked_.pause_ms =
-          static_cast<long>(static_cast<double>(delay_milliseconds(window_.selected_index(page::kDelay))) *
-                            config_.pause_scale);
-      asked_.dates = ad_dates(window_.selected_index(page::kPeriod));
-      asked_.keywords = split_lines(window_.text(page::kKeywords));
-    }
+    asked_ = retry ? std::move(*retry)
+                   : read_perspective_query(window_, page::kKeywords, page::kPeriod, page::kDelay,
+                                            config_.pause_scale);
     pause_ms_ = asked_.pause_ms;
     dates_ = asked_.dates;
     const std::vector<std::string>& keywords = asked_.keywords;
@@ -81,7 +68,7 @@ class NetworkRun {
         window_, jobs_, JobKind::network, "数据处理完毕",
         [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
          asked = asked_](std::vector<std::string> again) {
-          NetworkQuery query = asked;
+          PerspectiveQuery query = asked;
           query.keywords = std::move(again);
           start_run(window, jobs, config, cookies, session, std::move(query));
         },
@@ -103,12 +90,11 @@ class NetworkRun {
   // stopped.
   std::optional<AdReply> ask(const std::string& keyword, int type, bool full_expiry) {
     const std::string url = network_url(config_, keyword, dates_.start, dates_.end, type);
-    AdReply reply = query_.ask(url, network_referer(keyword), "click", kFields);
-    for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
-      if (!wait_out_ad_risk_control(window_, jobs_, &jobs_.query_pause, &jobs_.query_stop))
-        return std::nullopt;
-      reply = query_.ask(url, network_referer(keyword), "click", kFields);
-    }
+    std::optional<AdReply> asked =
+        query_.ask_through_checks(url, network_referer(keyword), "click", kFields, window_, jobs_,
+                                  &jobs_.query_pause, &jobs_.query_stop);
+    if (!asked) return std::nullopt;
+    AdReply& reply = *asked;
     if (reply.kind == ReplyKind::login_gone) {
       login_gone_ = true;
       tell_ad_login_expired(window_, full_expiry);
@@ -123,7 +109,7 @@ class NetworkRun {
         return std::nullopt;
     }
     if (reply.kind == ReplyKind::broken) unanswered_.add(keyword);
-    return reply;
+    return asked;
   }
 
   // Writes a group into the keyword's row. A keyword without a row yet gets one: the first placement
@@ -184,7 +170,7 @@ class NetworkRun {
   CookieStore& cookies_;
   SessionTexts& session_;
   AdQuery query_;
-  NetworkQuery asked_;
+  PerspectiveQuery asked_;
   UnansweredKeywords unanswered_;
   bool login_gone_ = false;
   ResultTable& table_;
@@ -224,7 +210,7 @@ void start_network_collector(WindowModel& window, JobControl& jobs, const Servic
 namespace {
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<NetworkQuery> retry) {
+               SessionTexts& session, std::optional<PerspectiveQuery> retry) {
   jobs.start_job(
       JobKind::network, window,
       [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {

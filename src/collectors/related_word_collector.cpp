@@ -5,8 +5,6 @@
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
-#include "collectors/risk_control.h"
-#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
 #include "tables/columns/derived.h"
@@ -48,31 +46,18 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
   RunProgress& progress = jobs.progress(JobKind::related_word);
   progress.set_total(query.bidwords.size());
   UnansweredKeywords unanswered;
-  bool told = false;  // the run's end was told in a message already
+  bool ended_told = false;  // the run ended at a report whose message the seller has read
   for (std::size_t i = 0; i < query.bidwords.size(); ++i) {
     const std::string& bidword = query.bidwords[i];
     if (jobs.stop_marker_raised() || jobs.exiting()) break;
     const std::string url = related_word_url(config, bidword, query.day);
-    AdReply reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
-    for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
-      if (!wait_out_ad_risk_control(window, jobs)) break;
-      reply = ask.ask(url, kRelatedWordReferer, "word", kFields);
-    }
-    if (reply.kind == ReplyKind::login_gone) {
-      unanswered.add_from(query.bidwords, i);
-      tell_ad_login_expired(window, true);
-      told = true;
+    std::optional<AdReply> reply =
+        ask.ask_through_checks(url, kRelatedWordReferer, "word", kFields, window, jobs);
+    if (report_ends_run(reply, window, jobs, query.bidwords, i, unanswered)) {
+      ended_told = reply.has_value();
       break;
     }
-    if (reply.kind == ReplyKind::risk_control) {
-      unanswered.add_from(query.bidwords, i);
-      if (!jobs.exiting() && !jobs.stop_marker_raised())
-        window.show_message(ad_risk_control_end_message(bidword));
-      told = true;
-      break;
-    }
-    if (reply.kind == ReplyKind::broken) unanswered.add(bidword);
-    for (std::vector<std::string>& row : related_word_rows(reply.records)) {
+    for (std::vector<std::string>& row : related_word_rows(reply->records)) {
       auto locked = table.lock();
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
@@ -84,7 +69,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       [&window, &jobs, &config, &cookies, &session, day = query.day](std::vector<std::string> words) {
         start_run(window, jobs, config, cookies, session, RelatedWordQuery{std::move(words), day});
       },
-      told);
+      ended_told);
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,

@@ -37,7 +37,7 @@ void UnansweredKeywords::tell(WindowModel& window, JobControl& jobs, JobKind kin
   const std::string told = unanswered_text(keywords_);
   window.set_text(controls::shell::kStatusLabel, end_text + told);
   if (!told.empty() && !told_in_message)
-    window.show_message(end_text + told + "。可在表格菜单中点“重新获取失败的关键词”再试");
+    jobs.tell_at_end(end_text + told + "。可在表格菜单中点“重新获取失败的关键词”再试");
 }
 
 }  // namespace yanzhou

@@ -21,7 +21,8 @@ class UnansweredKeywords {
   const std::vector<std::string>& keywords() const { return keywords_; }
 
   // Writes the run's end text to 提示标签, followed, when keywords went unanswered, by how many and which
-  // (the same then in a message, unless the run's end was already told in one: `told_in_message`), and
+  // (the same then in a message once the run has ended, unless its end was told in one already:
+  // `told_in_message`), and
   // offers them to a retry run of `kind` started by `start`.
   void tell(WindowModel& window, JobControl& jobs, JobKind kind, const std::string& end_text,
             RetryRuns::Start start, bool told_in_message = false) const;

@@ -1,6 +1,7 @@
 #include "jobs/job_control.h"
 
 #include <ctime>
+#include <utility>
 
 #include "jobs/controls/shell.h"
 #include "jobs/window_model.h"
@@ -31,6 +32,8 @@ bool JobControl::running(JobKind kind) {
 namespace {
 // The progress of the run on this thread, where its sleeps show.
 thread_local RunProgress* current_progress = nullptr;
+// What the run on this thread leaves for the seller to read once it has ended.
+thread_local std::string closing_message;
 }  // namespace
 
 bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
@@ -92,14 +95,20 @@ bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void
   if (before) before();
   RunProgress& progress = progress_[static_cast<int>(kind)];
   progress.begin();
-  start([&going, &progress, run = std::move(run)] {
+  start([&going, &progress, &window, run = std::move(run)] {
     current_progress = &progress;
+    closing_message.clear();
     run();
     current_progress = nullptr;
     progress.end();
     going.store(false);
+    if (!closing_message.empty()) window.show_message(std::exchange(closing_message, {}));
   });
   return true;
+}
+
+void JobControl::tell_at_end(std::string message) {
+  closing_message = std::move(message);
 }
 
 bool JobControl::shut_down(std::chrono::milliseconds grace) {

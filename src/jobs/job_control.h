@@ -79,6 +79,9 @@ class JobControl {
   // it started.
   bool start_job(JobKind kind, WindowModel& window, std::function<void()> run,
                  const std::function<void()>& before = {});
+  // From a run started by start_job: a message shown once the run has ended (its lock released, its kind
+  // free to start again), so that the seller may start the next run while reading it.
+  void tell_at_end(std::string message);
   // Program exit: sleeps and gates return at once; waits up to `grace` for runs to end and tells whether
   // all did.
   bool shut_down(std::chrono::milliseconds grace);

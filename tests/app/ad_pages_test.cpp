@@ -80,7 +80,7 @@ TEST(AdPages, TheMenuAsksAgainForTheKeywordsThatGotNoAnswer) {
     auto* status = window->findChild<QLabel*>("提示标签");
     ASSERT_TRUE(wait_until([&] { return status->text().startsWith("处理完毕"); }));
     EXPECT_EQ(status->text(), "处理完毕，1个关键词没有得到回复：甲");
-    EXPECT_TRUE(Dialogs::messages_shown().last().contains("重新获取失败的关键词"));
+    EXPECT_TRUE(wait_until([] { return Dialogs::messages_shown().last().contains("重新获取失败的关键词"); }));
     ASSERT_EQ(view->table().row_count(), 2);
 
     choose(view, {"重新获取失败的关键词"});

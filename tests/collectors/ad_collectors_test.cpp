@@ -472,7 +472,8 @@ TEST_F(AdCollectorTest, RiskControlIsAskedAgainThreeTimesAtMost) {
   mark();
   related("甲\r\n乙");
   EXPECT_EQ(requests(kRelated).size(), 4u);
-  EXPECT_EQ(window_.messages().back(), ad_risk_control_end_message("甲"));
+  // Shown once the run has ended, so that a retry may start while the seller reads it.
+  EXPECT_TRUE(eventually([&] { return window_.messages().back() == ad_risk_control_end_message("甲"); }));
   // The keyword it ended at and those never asked are left to a retry.
   EXPECT_EQ(status(), "处理完毕" + unanswered_text({"甲", "乙"}));
 
@@ -506,7 +507,8 @@ TEST_F(AdCollectorTest, UnansweredKeywordsAreToldAndAskedAgain) {
   client_->configure({{"faults", {{{"kind", "truncated"}, {"endpoint", kArea}, {"count", 1}}}}});
   area("甲\r\n乙");
   EXPECT_EQ(status(), "数据处理完毕" + unanswered_text({"甲"}));
-  EXPECT_NE(window_.messages().back().find("重新获取失败的关键词"), std::string::npos);
+  EXPECT_TRUE(eventually(
+      [&] { return window_.messages().back().find("重新获取失败的关键词") != std::string::npos; }));
   ResultTable& table = window_.table(controls::area::kTable);
   ASSERT_EQ(table.row_count(), 34);
   EXPECT_EQ(jobs_.retries().keywords(JobKind::area), std::vector<std::string>{"甲"});
