@@ -30,10 +30,7 @@ MarketReply read_market_reply(std::string_view body, const ReplyTransfer& transf
   MarketReply market;
   market.kind = reply.kind;
   market.records.reserve(reply.records.size());
-  for (RecordValues& values : reply.records) {
-    MarketRecord& record = market.records.emplace_back();
-    for (std::size_t f = 0; f < kFields.size(); ++f) record.fields[f] = std::move(values[f]);
-  }
+  for (RecordValues& values : reply.records) market.records.push_back(MarketRecord{std::move(values)});
   return market;
 }
 

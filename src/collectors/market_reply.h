@@ -15,8 +15,8 @@ namespace yanzhou {
 // The eight field texts of one record (strings unescaped, numbers as written); nothing where the record
 // lacks the key.
 struct MarketRecord {
-  std::array<std::optional<std::string>, 8> fields;  // keyword, suv, shv, clickRate, tmClickRatio,
-                                                     // onlineGoodsCnt, p4pAmt, payConvRate
+  RecordValues fields = RecordValues(8);  // keyword, suv, shv, clickRate, tmClickRatio, onlineGoodsCnt,
+                                          // p4pAmt, payConvRate
   std::string word() const { return fields[0].value_or(""); }
 };
 
