@@ -82,10 +82,10 @@ void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& confi
 
 }  // namespace
 
-std::vector<std::vector<std::string>> related_word_rows(std::vector<RecordValues>& records) {
+std::vector<std::vector<std::string>> related_word_rows(const std::vector<RecordValues>& records) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(records.size());
-  for (RecordValues& record : records) {
+  for (const RecordValues& record : records) {
     std::vector<std::string>& row = rows.emplace_back(col::kCompetition + 1);
     row[col::kKeyword] = without_marks(record[0].value_or(""));
     row[col::kImpressions] = record[1].value_or("");

@@ -21,7 +21,7 @@ void start_related_word_collector(WindowModel& window, JobControl& jobs, const S
 
 // The rows of a report's records (the fields of related_word_fields), 编号 left empty (it follows the
 // table's row count when appended). The derived word loses every "<b>" and "</b>" that marks the bid word.
-std::vector<std::vector<std::string>> related_word_rows(std::vector<RecordValues>& records);
+std::vector<std::vector<std::string>> related_word_rows(const std::vector<RecordValues>& records);
 std::span<const RecordField> related_word_fields();
 
 // The request of one bid word, for the day text `day`.
