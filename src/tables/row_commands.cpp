@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "tables/export_cells.h"
 
 namespace yanzhou {
 namespace {
@@ -36,7 +37,7 @@ std::string ticked_rows_text(ResultTable& table) {
   std::string text;
   for (const ResultTable::Row& row : locked.rows()) {
     if (row.check != 1) continue;
-    text += row.cells.get(kKeywordColumn);
+    append_one_line(text, row.cells.get(kKeywordColumn));
     text += "\r\n";
   }
   return text;
@@ -46,7 +47,9 @@ std::string selected_row_text(ResultTable& table) {
   auto locked = table.lock();
   const int row = locked.current_row();
   if (row < 0 || row >= locked.row_count()) return {};
-  return std::string(locked.rows()[static_cast<std::size_t>(row)].cells.get(kKeywordColumn)) + "\r\n";
+  std::string text;
+  append_one_line(text, locked.rows()[static_cast<std::size_t>(row)].cells.get(kKeywordColumn));
+  return text + "\r\n";
 }
 
 std::size_t ticked_count(ResultTable& table) {

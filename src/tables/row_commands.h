@@ -13,9 +13,10 @@ namespace yanzhou {
 void tick_all(ResultTable& table);
 void untick_all(ResultTable& table);
 void invert_ticks(ResultTable& table);
-// Column 1 of every ticked row, each followed by CR LF.
+// Column 1 of every ticked row, each followed by CR LF; a tab, CR or LF inside it becomes a space, so
+// every row stays one line when pasted.
 std::string ticked_rows_text(ResultTable& table);
-// Column 1 of the selected row followed by CR LF, or "" when no row is selected.
+// Column 1 of the selected row (on one line, as above) followed by CR LF, or "" when no row is selected.
 std::string selected_row_text(ResultTable& table);
 // How many rows are ticked.
 std::size_t ticked_count(ResultTable& table);

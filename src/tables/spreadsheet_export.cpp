@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "base/text.h"
+#include "tables/export_cells.h"
 #include "tables/xlsx_workbook.h"
 
 namespace yanzhou {
@@ -22,11 +23,14 @@ bool needs_quotes(std::string_view field) {
 }
 
 void append_csv_field(std::string& out, std::string_view field) {
+  const bool guard = reads_as_formula(field);
   if (!needs_quotes(field)) {
+    if (guard) out += kFormulaGuard;
     out += field;
     return;
   }
   out += '"';
+  if (guard) out += kFormulaGuard;
   for (char c : field) {
     if (c == '"') out += '"';
     out += c;

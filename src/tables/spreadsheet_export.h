@@ -2,7 +2,8 @@
 // The export formats a seller can choose by the file's extension: the tab-separated GB18030 text (".xls",
 // the default, and any other extension), a real workbook (".xlsx": numbers as numbers, percentages as
 // numbers shown with a percent sign, long digit strings and words as text, the title row frozen, column
-// widths from the table) and UTF-8 comma-separated text with a byte-order mark (".csv").
+// widths from the table) and UTF-8 comma-separated text with a byte-order mark (".csv"). The two texts
+// guard formulas with an apostrophe; the workbook needs no guard, its texts are typed strings.
 
 #include <functional>
 #include <string>
@@ -30,7 +31,8 @@ struct SheetCell {
 SheetCell sheet_cell(std::string_view text);
 
 // The comma-separated text: a UTF-8 byte-order mark, then the titles and every row, CR LF after each
-// line; a field holding a comma, quote, CR or LF is quoted, its quotes doubled.
+// line; a field holding a comma, quote, CR or LF is quoted, its quotes doubled; a field a spreadsheet
+// could take for a formula starts with an apostrophe (inside the quotes).
 std::string csv_text(const TableSnapshot& snapshot);
 
 // Writes the snapshot to `path` in the format its extension names, through a temporary file that then

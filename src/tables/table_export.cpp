@@ -58,13 +58,24 @@ mode_t current_umask() {
   return 022;  // no /proc: the usual mask
 }
 
+// Flushes the folder's entry of the renamed file to disk, so a crash after "导出成功" cannot bring back the
+// old file. A file system that cannot sync a folder (EINVAL) has nothing more to do; other errors are told.
+std::string sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string error;
+  if (::fsync(fd) != 0 && errno != EINVAL) error = std::strerror(errno);
+  ::close(fd);
+  return error;
+}
+
 }  // namespace
 
 Result<void, ExportFailure> replace_file(const std::string& path, const FileFiller& fill) {
   namespace fs = std::filesystem;
   fs::path target(path);
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (folder / std::string(kTemporaryName)).string();
   int fd = mkstemp(temporary.data());
   if (fd < 0) return Fault<ExportFailure>{ExportFailure::cannot_create, std::strerror(errno)};
   std::optional<Fault<ExportFailure>> fault = fill(fd, temporary);
@@ -76,6 +87,10 @@ Result<void, ExportFailure> replace_file(const std::string& path, const FileFill
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (!fault && error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
     error = std::strerror(errno);
+  if (!fault && error.empty()) {
+    if (auto synced = sync_folder(folder); !synced.empty())
+      return Fault<ExportFailure>{ExportFailure::cannot_write, synced};
+  }
   if (!error.empty() && !fault) fault = Fault<ExportFailure>{ExportFailure::cannot_write, error};
   if (fault) {
     ::unlink(temporary.c_str());

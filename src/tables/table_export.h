@@ -1,6 +1,7 @@
 #pragma once
 // Export of a table as tab-separated text: the titles, then every row, all columns (hidden ones too), each
-// field followed by a tab and each line by CR LF; written as GB18030.
+// field followed by a tab and each line by CR LF (tabs and line breaks inside a field written as spaces,
+// formulas kept from running by an apostrophe); written as GB18030.
 
 #include <functional>
 #include <optional>
@@ -21,8 +22,12 @@ enum class ExportFailure {
 };
 // Fills the temporary file (open as `fd`, named `temporary`); a fault stops the export.
 using FileFiller = std::function<std::optional<Fault<ExportFailure>>(int fd, const std::string& temporary)>;
+// The temporary file's name (mkstemp fills the X's): short, so that a target name as long as the system
+// allows can still be written, and hidden.
+inline constexpr std::string_view kTemporaryName = ".yanzhou-XXXXXX";
 // Writes `path` through a temporary file in the same folder that then replaces the target, so a failed
-// write leaves an existing file whole; the file is flushed to disk before it replaces the target.
+// write leaves an existing file whole; the file is flushed to disk before it replaces the target, and the
+// folder after it.
 Result<void, ExportFailure> replace_file(const std::string& path, const FileFiller& fill);
 // Writes all of `bytes` to `fd`.
 std::optional<Fault<ExportFailure>> write_all(int fd, std::string_view bytes);

@@ -20,7 +20,8 @@ struct TableSnapshot {
 TableSnapshot take_snapshot(ResultTable& table);
 
 // The tab-separated export text: the titles, then every row, all columns, each field followed by a tab
-// and each line by CR LF.
+// and each line by CR LF. A tab, CR or LF inside a field becomes a space, so every row keeps its line and
+// every field its column; a field a spreadsheet could take for a formula starts with an apostrophe.
 std::string export_text(const TableSnapshot& snapshot);
 
 }  // namespace yanzhou

@@ -137,20 +137,36 @@ bool starts_escape_form(std::string_view text, std::size_t at) {
          is_hex(text[at + 4]) && is_hex(text[at + 5]) && text[at + 6] == '_';
 }
 
-void append_escape_form(std::string& out, unsigned char c) {
+void append_escape_form(std::string& out, char32_t code) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  out += "_x00";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
+  out += "_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
   out += '_';
 }
 
-// Text as worksheet XML: markup characters as entities, control characters as "_xHHHH_" (those XML cannot
-// hold, and CR, which an XML reader would fold into the LF behind it).
+// U+FFFE and U+FFFF (EF BF BE, EF BF BF): the only characters of valid UTF-8 beyond the control
+// characters that XML 1.0 cannot hold (surrogates are not valid UTF-8 and never get here).
+char32_t non_xml_character_at(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || static_cast<unsigned char>(text[at + 1]) != 0xBF) return 0;
+  const auto last = static_cast<unsigned char>(text[at + 2]);
+  return last == 0xBE ? 0xFFFE : last == 0xBF ? 0xFFFF : 0;
+}
+
+// Text as worksheet XML: markup characters as entities, characters XML cannot hold as "_xHHHH_" (control
+// characters, U+FFFE and U+FFFF, and CR, which an XML reader would fold into the LF behind it).
 void append_sheet_text(std::string& out, std::string_view text) {
   std::size_t plain_from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0xEF) {
+      if (const char32_t code = non_xml_character_at(text, i)) {
+        out.append(text.substr(plain_from, i - plain_from));
+        append_escape_form(out, code);
+        i += 2;
+        plain_from = i + 1;
+      }
+      continue;
+    }
     const bool special = c < 0x20 || c == '&' || c == '<' || c == '>' || c == '_';
     if (!special) continue;
     if (c == '\t' || c == '\n' || (c == '_' && !starts_escape_form(text, i))) continue;

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Reads an exported file back with an independent reader and prints what it found as JSON.
 
-usage: read_export.py csv|xlsx FILE ROW...
+usage: read_export.py csv|xlsx|tab|sheet-xml FILE ROW...
 The rows asked for are given with their values (and for xlsx each value's type and number format);
-the total row count, the BOM (csv), the frozen pane and column widths (xlsx) come too.
+the total row count, the BOM (csv), the frozen pane and column widths (xlsx) come too. "tab" reads the
+GB18030 tab text; "sheet-xml" parses every XML part of a workbook with the strict expat parser and gives
+the sheet's cells as the parts hold them: [reference, type, text], plus how many formulas there are.
 """
 import csv
 import json
 import re
 import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
 
 # Workbook text escapes the characters XML cannot hold as _xHHHH_ (ECMA-376 ST_Xstring); a reader such
 # as Excel decodes them, openpyxl's read-only mode leaves them as written.
@@ -57,9 +61,50 @@ def read_xlsx(path, wanted):
     return out
 
 
+def read_tab(path, wanted):
+    with open(path, "rb") as raw:
+        text = raw.read().decode("gb18030")  # strict: undecodable bytes fail the read
+    lines = text.split("\r\n")
+    out = {"sample": {}, "trailing": lines[-1], "widths": sorted({line.count("\t") for line in lines[:-1]})}
+    for index, line in enumerate(lines[:-1]):
+        if index in wanted:
+            out["sample"][str(index)] = [[value, "str", ""] for value in line.split("\t")[:-1]]
+    out["rows"] = len(lines) - 1
+    return out
+
+
+def read_sheet_xml(path, wanted):
+    main_ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    out = {"errors": {}, "sample": {}, "formulas": 0}
+    with zipfile.ZipFile(path) as archive:
+        for name in archive.namelist():
+            if not name.endswith((".xml", ".rels")):
+                continue
+            try:
+                root = ElementTree.fromstring(archive.read(name))
+            except ElementTree.ParseError as error:
+                out["errors"][name] = str(error)
+                continue
+            if name != "xl/worksheets/sheet1.xml":
+                continue
+            out["formulas"] = len(root.findall(".//" + main_ns + "f"))
+            for index, row in enumerate(root.iter(main_ns + "row")):
+                if index not in wanted:
+                    continue
+                cells = []
+                for cell in row.findall(main_ns + "c"):
+                    texts = cell.findall(".//" + main_ns + "t")
+                    value = cell.find(main_ns + "v")
+                    text = "".join(t.text or "" for t in texts) if texts else (value.text if value is not None else "")
+                    cells.append([cell.get("r"), cell.get("t", "n"), unescape(text)])
+                out["sample"][str(index)] = cells
+    return out
+
+
 def main():
     kind, path, wanted = sys.argv[1], sys.argv[2], {int(arg) for arg in sys.argv[3:]}
-    result = read_csv(path, wanted) if kind == "csv" else read_xlsx(path, wanted)
+    readers = {"csv": read_csv, "xlsx": read_xlsx, "tab": read_tab, "sheet-xml": read_sheet_xml}
+    result = readers[kind](path, wanted)
     print(json.dumps(result, ensure_ascii=False, default=str))
 
 

@@ -41,6 +41,21 @@ TEST(RowCommands, CopyTicked) {
   EXPECT_EQ(ticked_rows_text(*table), "词0\r\n词2\r\n");
 }
 
+// A tab or line break inside a keyword would split it over two columns or lines where it is pasted.
+TEST(RowCommands, CopiedRowsStayOneLineEach) {
+  auto table = table_with(3);
+  table->set_cell_text(0, 1, "连衣裙\t长款");
+  table->set_cell_text(2, 1, "第一行\r\n第二行\n");
+  table->set_check_state(0, 1);
+  table->set_check_state(2, 1);
+  EXPECT_EQ(ticked_rows_text(*table), "连衣裙 长款\r\n第一行  第二行 \r\n");
+  table->select_row(2);
+  EXPECT_EQ(selected_row_text(*table), "第一行  第二行 \r\n");
+  table->set_cell_text(1, 1, "=1+1");  // the copy is a list of words, not a spreadsheet: no guard
+  table->select_row(1);
+  EXPECT_EQ(selected_row_text(*table), "=1+1\r\n");
+}
+
 TEST(RowCommands, DeleteTicked) {
   auto table = table_with(5);
   for (int r : {1, 2, 4}) table->set_check_state(r, 1);

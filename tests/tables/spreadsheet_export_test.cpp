@@ -7,6 +7,7 @@
 #include "tables/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -116,7 +117,7 @@ TEST(SpreadsheetExport, CsvReadBackByPythonsCsvModule) {
   EXPECT_EQ(row(0), (std::vector<std::string>{"编号", "关键词", "搜索人气", "点击率", "订单号"}));
   EXPECT_EQ(row(1), (std::vector<std::string>{"1", "连衣裙,长款", "12345", "5.23%", "123456789012345678"}));
   EXPECT_EQ(row(2), (std::vector<std::string>{"2", "say \"hi\"\r\n第二行", "-0.5", "7%", "0012"}));
-  EXPECT_EQ(row(3), (std::vector<std::string>{"3", "=1+1", "", "abc%", "1e5"}));
+  EXPECT_EQ(row(3), (std::vector<std::string>{"3", "'=1+1", "", "abc%", "1e5"}));  // a formula guarded
   fs::remove(path);
 }
 
@@ -147,6 +148,10 @@ TEST(SpreadsheetExport, XlsxReadBackByOpenpyxl) {
   EXPECT_TRUE(third[2][0].is_null());
   EXPECT_EQ(third[3][0], "abc%");
   EXPECT_EQ(third[4][0], "1e5");
+  const json parsed = read_back("sheet-xml", path, {3});
+  EXPECT_TRUE(parsed["errors"].empty()) << parsed["errors"];
+  EXPECT_EQ(parsed["formulas"], 0);
+  EXPECT_EQ(parsed["sample"]["3"][1], (json{"B4", "inlineStr", "=1+1"}));
   fs::remove(path);
 }
 
@@ -163,6 +168,12 @@ TEST(SpreadsheetExport, XlsxTextsComeBackAsWritten) {
        "cd",
        "ab\uFFFDcd"},
       {"5%%", "5%%"},
+      {"\uFFFE", "\uFFFE"},  // characters XML 1.0 cannot hold beyond the controls
+      {"a\uFFFFb\uFFFE", "a\uFFFFb\uFFFE"},
+      {"_xFFFE_", "_xFFFE_"},
+      {"\uFFFD\uFFFC\uEFBF", "\uFFFD\uFFFC\uEFBF"},  // near them, and written as they are
+      {"\U0001F600", "\U0001F600"},
+      {"\r\n", "\r\n"},
   };
   ResultTable table("t", {{"关键词", 100}});
   for (const auto& [written, read] : cases) table.append_row(std::vector<std::string>{written});
@@ -177,7 +188,134 @@ TEST(SpreadsheetExport, XlsxTextsComeBackAsWritten) {
     EXPECT_EQ(cell[0], cases[i].second);
     EXPECT_EQ(cell[1], "str");
   }
+  // The sheet part is XML a strict parser takes, and it holds the same texts.
+  const json parsed = read_back("sheet-xml", path, wanted);
+  EXPECT_TRUE(parsed["errors"].empty()) << parsed["errors"];
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& cell = parsed["sample"][std::to_string(i + 1)][0];
+    EXPECT_EQ(cell[1], "inlineStr");
+    EXPECT_EQ(cell[2], cases[i].second);
+  }
   fs::remove(path);
+}
+
+// Each cell as every reader gets it back: the texts guard formulas with an apostrophe and leave numbers
+// alone, the tab text has no tab or line break inside a field, the workbook keeps every text as it is.
+TEST(SpreadsheetExport, CellsComeBackInEveryFormat) {
+  const struct {
+    const char* cell;
+    const char* csv;  // as Python's csv module reads it back
+    const char* tab;  // the field of the tab text
+    json xlsx;        // the workbook's value: a text, or a number
+  } cases[] = {
+      {"=HYPERLINK(\"http://example.com\",\"点我\")", "'=HYPERLINK(\"http://example.com\",\"点我\")",
+       "'=HYPERLINK(\"http://example.com\",\"点我\")", "=HYPERLINK(\"http://example.com\",\"点我\")"},
+      {"=1+1", "'=1+1", "'=1+1", "=1+1"},
+      {"+86 138", "'+86 138", "'+86 138", "+86 138"},
+      {"-连衣裙", "'-连衣裙", "'-连衣裙", "-连衣裙"},
+      {"@SUM(A1:A2)", "'@SUM(A1:A2)", "'@SUM(A1:A2)", "@SUM(A1:A2)"},
+      {"\t=1+1", "'\t=1+1", "' =1+1", "\t=1+1"},
+      {"\r=1+1", "'\r=1+1", "' =1+1", "\r=1+1"},
+      {"-", "-", "-", "-"},  // a lone sign stays
+      {"-2.5", "-2.5", "-2.5", -2.5},
+      {"+3", "+3", "+3", "+3"},  // a number to the texts' readers; the workbook types only unsigned ones
+      {"-1.5%", "-1.5%", "-1.5%", -0.015},
+      {"-1e5", "-1e5", "-1e5", "-1e5"},
+      {"a=b", "a=b", "a=b", "a=b"},
+      {"连衣裙\t长款", "连衣裙\t长款", "连衣裙 长款", "连衣裙\t长款"},
+      {"第一行\r\n第二行", "第一行\r\n第二行", "第一行  第二行", "第一行\r\n第二行"},
+      {"\n", "\n", " ", "\n"},
+      {"a,\"b\"", "a,\"b\"", "a,\"b\"", "a,\"b\""},
+      {"\uFFFE\uFFFF", "\uFFFE\uFFFF", "\uFFFE\uFFFF", "\uFFFE\uFFFF"},
+  };
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}});
+  std::vector<int> wanted;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    table.append_row(std::vector<std::string>{std::to_string(i + 1), cases[i].cell});
+    wanted.push_back(static_cast<int>(i + 1));
+  }
+  const TableSnapshot snapshot = take_snapshot(table);
+  const std::string base = temporary("yanzhou-cells");
+  for (const char* kind : {"csv", "tab", "xlsx"}) {
+    const std::string path = base + (std::string(kind) == "tab" ? ".xls" : "." + std::string(kind));
+    ASSERT_TRUE(write_export(path, snapshot));
+    const json found = read_back(kind, path, wanted);
+    EXPECT_EQ(found["rows"], std::size(cases) + 1) << kind;
+    if (std::string(kind) == "tab") {
+      EXPECT_EQ(found["widths"], json::array({2})) << "every line has its two fields";
+      EXPECT_EQ(found["trailing"], "");
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::string(kind) + " " + cases[i].cell);
+      const json& cells = found["sample"][std::to_string(i + 1)];
+      ASSERT_EQ(cells.size(), 2u);
+      EXPECT_EQ(cells[0][0], std::string(kind) == "xlsx" ? json(i + 1) : json(std::to_string(i + 1)));
+      const json expected = std::string(kind) == "csv"   ? json(cases[i].csv)
+                            : std::string(kind) == "tab" ? json(cases[i].tab)
+                                                         : cases[i].xlsx;
+      if (expected.is_number()) {
+        EXPECT_DOUBLE_EQ(cells[1][0].get<double>(), expected.get<double>());
+      } else {
+        EXPECT_EQ(cells[1][0], expected);
+        EXPECT_EQ(cells[1][1], "str");
+      }
+    }
+    if (std::string(kind) == "xlsx") {
+      const json parsed = read_back("sheet-xml", path, wanted);
+      EXPECT_TRUE(parsed["errors"].empty()) << parsed["errors"];
+      EXPECT_EQ(parsed["formulas"], 0);
+      for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].cell);
+        const json& cell = parsed["sample"][std::to_string(i + 1)][1];
+        EXPECT_EQ(cell[1], cases[i].xlsx.is_number() ? "n" : "inlineStr");
+        if (!cases[i].xlsx.is_number()) {
+          EXPECT_EQ(cell[2], cases[i].xlsx);
+        }
+      }
+    }
+    fs::remove(path);
+  }
+}
+
+// A name of the longest length the system allows is exported in every format, anew and over itself; one
+// byte more fails cleanly. No temporary file is left behind.
+TEST(SpreadsheetExport, TheLongestNameCanBeExported) {
+  const fs::path folder = fs::temp_directory_path() / ("yanzhou-long-names-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}});
+  table.append_row(std::vector<std::string>{"1", "连衣裙"});
+  const TableSnapshot snapshot = take_snapshot(table);
+  // A name of exactly `bytes` bytes, Chinese characters and a filler before the extension.
+  auto name_of = [](std::size_t bytes, const std::string& extension) {
+    std::string name;
+    while (name.size() + 3 + extension.size() <= bytes) name += "长";
+    return name + std::string(bytes - name.size() - extension.size(), 'a') + extension;
+  };
+  for (const auto& [kind, extension] : std::vector<std::pair<std::string, std::string>>{
+           {"tab", ".xls"}, {"csv", ".csv"}, {"xlsx", ".xlsx"}}) {
+    for (std::size_t bytes : {std::size_t{250}, std::size_t{255}}) {
+      if (static_cast<long>(bytes) > name_max) continue;
+      SCOPED_TRACE(kind + " " + std::to_string(bytes));
+      const std::string name = name_of(bytes, extension);
+      ASSERT_EQ(name.size(), bytes);
+      const std::string path = (folder / name).string();
+      for (int round = 0; round < 2; ++round) {  // a new file, then the same one replaced
+        const auto written = write_export(path, snapshot);
+        ASSERT_TRUE(written) << export_failure_text(written.fault());
+        const json found = read_back(kind, path, {1});
+        EXPECT_EQ(found["sample"]["1"][1][0], "连衣裙");
+      }
+      fs::remove(path);
+    }
+    const auto too_long = write_export(
+        (folder / name_of(static_cast<std::size_t>(name_max) + 1, extension)).string(), snapshot);
+    ASSERT_FALSE(too_long);
+    EXPECT_EQ(too_long.fault().kind, ExportFailure::cannot_write);
+  }
+  EXPECT_TRUE(fs::is_empty(folder)) << fs::directory_iterator(folder)->path();
+  fs::remove_all(folder);
 }
 
 TEST(SpreadsheetExport, AFailedExportKeepsTheFileThatWasThere) {
@@ -193,8 +331,14 @@ TEST(SpreadsheetExport, AFailedExportKeepsTheFileThatWasThere) {
   EXPECT_EQ(written.fault().kind, ExportFailure::too_large);
   EXPECT_NE(export_failure_text(written.fault()).find("32767"), std::string::npos);
   EXPECT_EQ(fs::file_size(path), size);
-  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".yanzhou-kept.xlsx.")) << entry.path();
+  // The temporary file is gone: the folder holds the kept file alone.
+  const fs::path folder = fs::temp_directory_path() / ("yanzhou-kept-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string kept = (folder / "kept.xlsx").string();
+  ASSERT_TRUE(write_export(kept, take_snapshot(table)));
+  ASSERT_FALSE(write_export(kept, take_snapshot(too_long)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
   EXPECT_EQ(write_export("/no/such/folder/x.xlsx", take_snapshot(table)).fault().kind,
             ExportFailure::cannot_create);
   fs::remove(path);

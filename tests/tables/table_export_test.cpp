@@ -25,6 +25,23 @@ TEST(TableExport, TextOfEveryColumn) {
   EXPECT_EQ(export_text(table), "编号\t关键词\t搜索人气↓\t\r\n1\t连衣裙\t12\t\r\n2\t\t\t\r\n");
 }
 
+// Each row stays one line and each field its column; a field that could run as a formula is guarded.
+TEST(TableExport, FieldsKeepTheirPlaceAndFormulasDoNotRun) {
+  ResultTable table("t", {{"编号", 50}, {"关键词", 100}, {"涨幅", 70}});
+  table.append_row(std::vector<std::string>{"1", "连衣裙\t长款", "-2.5"});
+  table.append_row(std::vector<std::string>{"2", "第一行\r\n第二行", "+3"});
+  table.append_row(std::vector<std::string>{"3", "=HYPERLINK(\"http://example.com\")", "-1.5%"});
+  table.append_row(std::vector<std::string>{"4", "\t=1+1", "-"});
+  table.append_row(std::vector<std::string>{"5", "@SUM(A1)", "\r"});
+  EXPECT_EQ(export_text(table),
+            "编号\t关键词\t涨幅\t\r\n"
+            "1\t连衣裙 长款\t-2.5\t\r\n"
+            "2\t第一行  第二行\t+3\t\r\n"
+            "3\t'=HYPERLINK(\"http://example.com\")\t-1.5%\t\r\n"
+            "4\t' =1+1\t-\t\r\n"
+            "5\t'@SUM(A1)\t' \t\r\n");
+}
+
 TEST(TableExport, WritesGb18030AndReplacesWhole) {
   EXPECT_EQ(to_gb18030("a连衣裙b€"),
             "a\xC1\xAC\xD2\xC2\xC8\xB9"
