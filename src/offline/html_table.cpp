@@ -88,70 +88,93 @@ std::string cell_text(std::string_view html) {
 }  // namespace
 
 std::string decode_html(std::string_view bytes) {
-  std::string text(bytes);
-  std::string decoded = decode_by_meta_charset(text);  // converted when a meta tag declares a character set
-  return decoded != text ? decoded : decode_text_file(bytes);
+  // Converted when a meta tag declares a character set the converter knows; else read as a text file.
+  if (!meta_charset_label(bytes).empty()) {
+    std::string page(bytes);
+    std::string decoded = decode_by_meta_charset(page);
+    if (decoded != page) return decoded;
+  }
+  return decode_text_file(bytes);
 }
+
+namespace {
+
+// Where `needle` (lower case) first stands in `text` from `from` on, letter case ignored.
+std::size_t find_ignoring_case(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  for (std::size_t at = from; at + needle.size() <= text.size(); ++at)
+    if (ascii_istarts_with(text.substr(at), needle)) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 // One pass over the tags after the first <table: a <tr> starts a row; a <td> or <th> starts a cell that
 // runs to the next cell, row or table tag; other tags stay inside the cell's text. Every search starts
 // where the last one stopped, so the time is linear in the document whatever its tags leave unclosed.
-Sheet html_table_sheet(std::string_view html) {
-  Sheet sheet;
-  std::string lower = ascii_lowercase(html);
-  std::size_t pos = lower.find("<table");
-  if (pos == std::string::npos) return sheet;
+// The sheet grows within the limits of every workbook; a colspan's blank cells count like any others.
+SheetResult html_table_sheet(std::string_view html) {
+  SheetBuilder sheet;
+  std::size_t pos = 0;
+  for (;; ++pos) {  // the first <table, whatever its letter case
+    pos = html.find('<', pos);
+    if (pos == std::string_view::npos) return sheet.take(0);
+    if (ascii_istarts_with(html.substr(pos), "<table")) break;
+  }
   pos += 6;
-  std::vector<std::string> cells;
   bool in_row = false;
   std::size_t cell_start = std::string::npos;  // where the open cell's text begins
-  int span = 1;
+  std::size_t span = 1;
   auto close_cell = [&](std::size_t end) {
     if (cell_start == std::string::npos) return;
-    cells.push_back(cell_text(html.substr(cell_start, end - cell_start)));
-    for (int extra = 1; extra < span; ++extra) cells.emplace_back();
+    if (sheet.add_cell(cell_text(html.substr(cell_start, end - cell_start)))) sheet.add_blank_cells(span - 1);
     cell_start = std::string::npos;
   };
   auto close_row = [&](std::size_t end) {
-    close_cell(end);
-    if (in_row) sheet.rows.push_back(std::move(cells));
-    cells.clear();
+    if (in_row) close_cell(end);
     in_row = false;
+    cell_start = std::string::npos;
   };
-  for (;;) {
-    std::size_t open = lower.find('<', pos);
-    if (open == std::string::npos) break;
-    std::size_t close = lower.find('>', open);
-    if (close == std::string::npos) break;  // no tag can follow
-    std::size_t name_start = open + 1 + (lower[open + 1] == '/' ? 1 : 0);
+  while (!sheet.too_large()) {
+    std::size_t open = html.find('<', pos);
+    if (open == std::string_view::npos) break;
+    std::size_t close = html.find('>', open);
+    if (close == std::string_view::npos) break;  // no tag can follow
+    std::size_t name_start = open + 1 + (html[open + 1] == '/' ? 1 : 0);
     std::size_t name_end = name_start;
-    while (name_end < close && std::isalnum(static_cast<unsigned char>(lower[name_end]))) ++name_end;
-    std::string_view name = std::string_view(lower).substr(name_start, name_end - name_start);
+    while (name_end < close && std::isalnum(static_cast<unsigned char>(html[name_end]))) ++name_end;
+    std::string_view name = html.substr(name_start, name_end - name_start);
     bool closing = name_start == open + 2;
     pos = close + 1;
-    if (name == "table" && closing) {
+    if (closing && ascii_iequals(name, "table")) {
       close_row(open);
       break;
     }
-    if (name == "tr") {
+    if (ascii_iequals(name, "tr")) {
       close_row(open);
-      in_row = !closing;
-    } else if ((name == "td" || name == "th") && in_row) {
+      in_row = !closing && sheet.add_row();
+    } else if ((ascii_iequals(name, "td") || ascii_iequals(name, "th")) && in_row) {
       close_cell(open);
       if (closing) continue;
       cell_start = close + 1;
       span = 1;
-      std::string_view attributes = std::string_view(lower).substr(name_end, close - name_end);
-      if (std::size_t colspan = attributes.find("colspan"); colspan != std::string_view::npos) {
+      std::string_view attributes = html.substr(name_end, close - name_end);
+      if (std::size_t colspan = find_ignoring_case(attributes, "colspan");
+          colspan != std::string_view::npos) {
         std::size_t digits = attributes.find_first_of("0123456789", colspan);
-        if (digits != std::string_view::npos)
-          span = std::max(1, std::min(256, std::atoi(attributes.data() + digits)));
+        if (digits != std::string_view::npos) {  // 1 to 256 columns, as the spreadsheet programs take it
+          std::size_t value = 0;
+          for (; digits < attributes.size() && std::isdigit(static_cast<unsigned char>(attributes[digits]));
+               ++digits)
+            value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(attributes[digits] - '0'),
+                                          kMaxSheetColumns);
+          span = std::max<std::size_t>(value, 1);
+        }
       }
     }
   }
   close_row(html.size());
-  sheet.used_rows = sheet.rows.size();
-  return sheet;
+  if (sheet.too_large()) return Fault<SheetFailure>{SheetFailure::too_large, {}};
+  return sheet.take(sheet.rows());
 }
 
 }  // namespace yanzhou

@@ -103,6 +103,16 @@ std::size_t skip_ordinary(std::string_view bytes, std::size_t i, std::size_t lim
 // How often a read file's parsed bytes are given back.
 constexpr std::size_t kReleaseEvery = 4 << 20;
 
+// What one order's row costs the table as its memory goes: the row's own bookkeeping and its place in
+// the table's index of identities, and the one buffer of its packed cells (lengths and texts) with the
+// allocator's header and rounding.
+std::size_t order_row_cost(std::span<const std::string_view> cells) {
+  std::size_t packed = 0;
+  for (std::string_view cell : cells) packed += cell.size() + 1 + cell.size() / 128;
+  return sizeof(ResultTable::Row) + sizeof(std::int32_t) +
+         std::max<std::size_t>(32, (packed + 8 + 15) / 16 * 16);
+}
+
 }  // namespace
 
 StretchChain::StretchChain(std::size_t starts)
@@ -160,6 +170,10 @@ void StretchChain::drop(std::size_t start) {
   known_.notify_all();
 }
 
+std::size_t least_order_row_cost() {
+  return order_row_cost({});
+}
+
 std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer) {
   const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
@@ -201,21 +215,16 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
     return status;
   };
   std::string buyer_text, number_text, amount_text;  // where decoded fields are made
+  std::size_t table_bytes = 0;                       // what the orders listed cost the table
+  std::size_t next_later = 0;                        // the later start the stretch reaches next
+  // Lists the order unless it passes a cap: then the stretch ends before it.
   auto finish_order = [&] {
+    if (summary.orders >= kMaxOrderRows) {
+      parsed.capped = OrderCap::rows;
+      return false;
+    }
     const KnownStatus& status = status_of(fields[10]);
     const std::string_view amount = decode(fields[8], amount_text);
-    if (status.holds != 0) {
-      const double paid = read_number(amount);
-      for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
-        if (!(status.holds & (1u << s))) continue;
-        ++summary.counts[s];
-        summary.sums[s] += paid;
-      }
-      if (keep_amounts) {
-        parsed.holds.push_back(static_cast<unsigned char>(status.holds));
-        parsed.paid.push_back(paid);
-      }
-    }
     namespace c = columns::orders;
     std::array<char, 24> number;
     std::array<std::string_view, c::kCount> row{};
@@ -224,12 +233,35 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
     row[c::kOrderNumber] = decode(fields[0], number_text);
     row[c::kPaid] = amount;
     row[c::kStatus] = status.text;
+    const std::size_t reached =
+        next_later < stretch.later.size() ? stretch.later[next_later].at : bytes.size();
+    const std::size_t spanned = reached - (stretch.start ? stretch.start->at : 0);
+    const std::size_t budget =
+        std::max(stretch.table_allowance, spanned > SIZE_MAX / stretch.table_bytes_per_byte
+                                              ? SIZE_MAX
+                                              : spanned * stretch.table_bytes_per_byte);
+    table_bytes += order_row_cost(row);
+    if (table_bytes > budget) {
+      parsed.capped = OrderCap::bytes;
+      return false;
+    }
+    if (keep_amounts) parsed.holds.push_back(static_cast<unsigned char>(status.holds));
+    if (status.holds != 0) {
+      const double paid = read_number(amount);
+      for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
+        if (!(status.holds & (1u << s))) continue;
+        ++summary.counts[s];
+        summary.sums[s] += paid;
+      }
+      if (keep_amounts) parsed.paid.push_back(paid);
+    }
     if (table) {
       table->append_row(std::span<const std::string_view>(row));
     } else {
       rows->emplace_back(std::span<const std::string_view>(row));
     }
     ++summary.orders;
+    return true;
   };
   // `end`: where the field's bytes end; `order_end`: the field is the last of its order.
   auto close_field = [&](std::size_t end, bool order_end) {
@@ -245,7 +277,6 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
   };
   // Where the stretch ends: the first later start reached in exactly its state. A later start passed, or
   // reached in another state, was a wrong guess; the next one is watched for.
-  std::size_t next_later = 0;
   const std::size_t first_later = stretch.index == StretchChain::kFirst ? 0 : stretch.index + 1;
   auto pass_later = [&] {
     if (stretch.chain) stretch.chain->passed(stretch.index, first_later + next_later);
@@ -326,7 +357,7 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
       field_start = true;
     } else if (c == '=') {
       close_field(quote_start ? i - 1 : i, true);  // the opening quote belongs to the next order
-      if (in_order) finish_order();
+      if (in_order && !finish_order()) break;
       if (i < bytes.size() && ends_here(i)) {
         parsed.ended_at = next_later;
         if (stretch.chain) stretch.chain->ended(stretch.index, first_later + next_later);

@@ -84,17 +84,27 @@ struct OrderStretch {
   std::size_t index = StretchChain::kFirst;        // of its start; `later` are the starts behind it
   std::size_t first_number = 1;                    // the 编号 of the stretch's first order
   const std::function<bool()>* stopped = nullptr;  // asked before each order
+  // The table the stretch may fill (order_statistics.h): this many bytes per byte from where it starts to
+  // the later start it has reached (or the end), at least `table_allowance`; and at most kMaxOrderRows
+  // orders. So stretches side by side hold no more together than the file's one pass may.
+  std::size_t table_bytes_per_byte = kOrderTableBytesPerByte;
+  std::size_t table_allowance = kOrderTableAllowance;
 };
 
 struct ParsedOrders {
   OrderSummary summary;
-  // Per order with a listed status, in order: the statuses it holds (bit s for kOrderStatuses[s]) and the
-  // amount, so sums over several stretches are added in the file's order. Kept only when asked.
+  // Per order, in order: the statuses it holds (bit s for kOrderStatuses[s]); and per order with a listed
+  // status its amount, so sums over several stretches are added in the file's order, and a stretch cut
+  // short at the row cap is summed as far as it is kept. Kept only when asked.
   std::vector<unsigned char> holds;
   std::vector<double> paid;
+  OrderCap capped = OrderCap::none;     // the stretch ended at a cap, before the order that passed it
   std::optional<std::size_t> ended_at;  // the index in `later` of the start the stretch ended at
   bool dropped = false;                 // its start was a wrong guess: it stopped, its orders let go
 };
+
+// What the table's row of one order costs at least, counted as the caps count it.
+std::size_t least_order_row_cost();
 
 // The 编号 text of an order, made in `buffer`.
 std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer);

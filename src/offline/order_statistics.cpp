@@ -60,20 +60,35 @@ LaterStarts later_starts(const StreamedFile& file, std::size_t skipped, std::siz
 }
 
 // Adds a later stretch's orders behind those of the table: their 编号 set where the guess was wrong,
-// their amounts summed in the file's order.
-void append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::size_t guessed_first,
+// their amounts summed in the file's order; as many as the row cap leaves room for. Tells whether the
+// merge goes on behind it.
+bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::size_t guessed_first,
                     ResultTable::Locked& table, OrderSummary& summary) {
+  if (rows.size() > kMaxOrderRows - summary.orders) {
+    rows.resize(kMaxOrderRows - summary.orders);
+    stretch.capped = OrderCap::rows;
+  }
   if (guessed_first != summary.orders + 1) {
     std::array<char, 24> number;
     for (std::size_t i = 0; i < rows.size(); ++i)
       rows[i].set(columns::orders::kNumber, order_number_text(summary.orders + i + 1, number));
   }
+  const std::size_t kept = rows.size();
   table.append_rows(std::move(rows));
-  summary.orders += stretch.summary.orders;
-  for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) summary.counts[s] += stretch.summary.counts[s];
-  for (std::size_t i = 0; i < stretch.paid.size(); ++i)
-    for (std::size_t s = 0; s < kOrderStatuses.size(); ++s)
-      if (stretch.holds[i] & (1u << s)) summary.sums[s] += stretch.paid[i];
+  summary.orders += kept;
+  std::size_t paid = 0;
+  for (std::size_t i = 0; i < kept; ++i) {
+    const unsigned holds = stretch.holds[i];
+    if (holds == 0) continue;
+    for (std::size_t s = 0; s < kOrderStatuses.size(); ++s) {
+      if (!(holds & (1u << s))) continue;
+      ++summary.counts[s];
+      summary.sums[s] += stretch.paid[paid];
+    }
+    ++paid;
+  }
+  if (stretch.capped != OrderCap::none) summary.capped = stretch.capped;
+  return stretch.capped == OrderCap::none;
 }
 
 }  // namespace
@@ -88,8 +103,10 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
   whole.bytes = bytes;
   whole.utf8 = utf8;
   whole.stopped = &stopped;
-  const OrderSummary summary = parse_orders(whole, &locked, nullptr, false).summary;
+  const ParsedOrders parsed = parse_orders(whole, &locked, nullptr, false);
   locked.note(kRowsAppended);
+  OrderSummary summary = parsed.summary;
+  summary.capped = parsed.capped;
   return summary;
 }
 
@@ -149,12 +166,17 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
 
   table.delete_all_rows();
   auto locked = table.lock();
-  // Room for the orders the looks promise and a little more: never copied as the table grows, and what
-  // stays unused is never touched, so it costs no memory. A file whose looks promise more than one order
-  // in 16 bytes does not get it.
-  locked.reserve_rows(
-      std::min(static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
-               bytes.size() / 16));
+  // Room for the orders the looks promise and a little more (without looks, for as many as the caps
+  // allow): never copied as the table grows, and what stays unused is never touched, so it costs no
+  // memory. A file whose looks promise more than one order in 16 bytes does not get it.
+  const std::size_t capped_rows =
+      std::min(kMaxOrderRows, std::max(kOrderTableAllowance, kOrderTableBytesPerByte * bytes.size()) /
+                                  least_order_row_cost());
+  locked.reserve_rows(std::min(
+      {later.starts.empty()
+           ? capped_rows
+           : static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
+       bytes.size() / 16, capped_rows}));
   OrderStretch first = whole;
   first.file = &file;
   first.later = starts;
@@ -163,14 +185,28 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   for (std::size_t i : unstarted)
     if (chain.on_chain(i)) parse_part(i);
   OrderSummary summary = from_start.summary;
+  summary.capped = from_start.capped;
   // The stretches in the file's order, each from where the one before it ended.
   for (std::optional<std::size_t> next = from_start.ended_at; next;) {
-    append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], locked, summary);
+    if (!append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], locked, summary)) break;
     const std::optional<std::size_t> ended_at = parsed[*next].ended_at;
     next = ended_at ? std::optional(*next + 1 + *ended_at) : std::nullopt;
   }
   locked.note(kRowsAppended);
   return summary;
+}
+
+std::string order_cap_text(OrderCap cap) {
+  switch (cap) {
+    case OrderCap::rows:
+      return "订单数已达上限" + std::to_string(kMaxOrderRows) + "条，导入到此为止，已读取的订单保留";
+    case OrderCap::bytes:
+      return "订单文件的订单过于密集：表格已达文件大小的" + std::to_string(kOrderTableBytesPerByte) +
+             "倍，导入到此为止，已读取的订单保留";
+    case OrderCap::none:
+      break;
+  }
+  return {};
 }
 
 std::array<std::string, 7> order_label_texts(const OrderSummary& summary) {
@@ -204,6 +240,7 @@ void start_order_statistics(WindowModel& window, JobControl& jobs, const Service
     file.reset();
     std::array<std::string, 7> labels = order_label_texts(summary);
     for (std::size_t i = 0; i < labels.size(); ++i) window.set_text(controls::orders::kLabels[i], labels[i]);
+    if (summary.capped != OrderCap::none) window.show_message(order_cap_text(summary.capped));
     window.show_message("整合完毕");
   });
 }

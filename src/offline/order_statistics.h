@@ -20,11 +20,31 @@ struct ServiceConfig;
 inline constexpr std::array<std::string_view, 5> kOrderStatuses = {"卖家已发货", "买家已付款", "交易关闭",
                                                                    "交易成功", "等待买家付款"};
 
+// What one import may hold. Rows: what the table can number (its rows are ints) with room to spare.
+// Memory: the table's rows, as they cost it (offline/order_parser.cpp), at most kOrderTableBytesPerByte
+// bytes per byte of the file (kOrderTableAllowance for a small one): a file whose every byte starts an
+// order cannot make a gigabyte of rows out of 16 MiB. Three, so that with the file's pages passing
+// through and the allocator's slack the program grows by less than four bytes per byte; a store's export
+// needs less than one. Past either cap, the import ends there and keeps the orders before.
+inline constexpr std::size_t kMaxOrderRows = 10'000'000;
+inline constexpr std::size_t kOrderTableBytesPerByte = 3;
+inline constexpr std::size_t kOrderTableAllowance = 1 << 20;
+
+enum class OrderCap {
+  none,
+  rows,   // kMaxOrderRows orders were listed
+  bytes,  // the table reached kOrderTableBytesPerByte bytes per byte of the file
+};
+
 struct OrderSummary {
   std::size_t orders = 0;
   std::array<std::size_t, 5> counts{};
   std::array<double, 5> sums{};
+  OrderCap capped = OrderCap::none;  // the import ended at a cap: the orders before it are listed
 };
+
+// The seller's text for an import that ended at a cap, naming it; empty for none.
+std::string order_cap_text(OrderCap cap);
 
 // Lists the orders of the file's bytes (GB18030, or UTF-8 with a byte-order mark or valid throughout) in
 // the table (emptied first) and sums them up (how orders are cut: offline/order_parser.h). `stopped` is

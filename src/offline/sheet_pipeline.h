@@ -1,10 +1,22 @@
 #pragma once
 // Workbooks read ahead of their use: up to two threads (one per core), each with its own BIFF reader
 // process, read the next files while the caller merges the current one; the sheets are handed over in
-// file order. At most `ahead` sheets wait beyond the one being taken, so memory stays a few sheets
-// whatever the folder's size.
+// file order. Whatever a reading throws (std::bad_alloc included) becomes that file's failure: the run
+// goes on with the next file.
+//
+// Peak memory, whatever the folder holds: at most `ahead` workbooks are in flight (being read, or read and
+// waiting) beside the sheet being merged. Every sheet is refused as it grows past kMaxSheetBytes (rows and
+// columns counted too), and so is the text of an HTML or tab-text workbook before a sheet is grown from
+// it; the file's bytes, never more than kMaxSheetBytes either, are let go once decoded. So a reading holds
+// at most a text and a sheet, a waiting workbook a sheet, and the run's sheets and texts stay within
+// (2 × ahead + 1) × kMaxSheetBytes: 640 MiB with two threads, a bound only a folder of hostile files comes
+// near (a seller's reports are a few MiB). Decoding a text file adds, for the moment it takes, the
+// converter's copies (up to five times the file's bytes for GB18030 through UTF-16). A BIFF workbook is
+// decoded in its reader process, outside this bound.
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +29,10 @@ namespace yanzhou {
 
 class SheetPipeline {
  public:
-  explicit SheetPipeline(const std::vector<std::string>& files);
+  // How one file is read (the workbook reader; tests put a stand-in).
+  using Reader = std::function<SheetResult(const std::string& path, BiffReaderProcess* reader)>;
+
+  explicit SheetPipeline(const std::vector<std::string>& files, Reader read = read_first_sheet);
   // Stops the readers: the files not yet begun are left unread.
   ~SheetPipeline();
   SheetPipeline(const SheetPipeline&) = delete;
@@ -30,8 +45,11 @@ class SheetPipeline {
 
  private:
   void read_files();
+  // One file's sheet, or the failure of whatever the reading threw.
+  SheetResult read_one(std::size_t index, BiffReaderProcess& reader);
 
   const std::vector<std::string>& files_;
+  const Reader read_;
   const std::size_t ahead_;
   mutable std::mutex lock_;
   std::condition_variable changed_;
@@ -41,6 +59,7 @@ class SheetPipeline {
   int reader_starts_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
+  std::unique_ptr<BiffReaderProcess> own_reader_;  // when no thread could be started: read in take()
 };
 
 }  // namespace yanzhou

@@ -51,9 +51,9 @@ SheetReplyParser::State SheetReplyParser::feed(std::string_view bytes) {
         }
         break;
       case Expect::dimensions:
-        sheet_.used_rows = u32_at(piece, 0);
+        used_rows_ = u32_at(piece, 0);
         columns_ = u32_at(piece, 4);
-        if (sheet_.used_rows > kMaxSheetRows || columns_ > kMaxSheetColumns) fail(State::malformed);
+        if (used_rows_ > kMaxSheetRows || columns_ > kMaxSheetColumns) fail(State::malformed);
         expect_ = Expect::cell_place;
         break;
       case Expect::cell_place:
@@ -70,7 +70,7 @@ SheetReplyParser::State SheetReplyParser::feed(std::string_view bytes) {
         row_ = u32_at(piece, 0);
         column_ = u32_at(piece, 4);
         length_ = u32_at(piece, 8);
-        if (row_ >= sheet_.used_rows || column_ >= columns_) {
+        if (row_ >= used_rows_ || column_ >= columns_) {
           fail(State::malformed);
         } else if (length_ > kMaxSheetBytes) {
           fail(State::too_large);
@@ -91,21 +91,7 @@ SheetReplyParser::State SheetReplyParser::feed(std::string_view bytes) {
 }
 
 void SheetReplyParser::store_cell(std::string_view text) {
-  held_ += text.size() + sizeof(std::string);
-  if (sheet_.rows.size() <= row_) {
-    held_ += (row_ + 1 - sheet_.rows.size()) * sizeof(std::vector<std::string>);
-    sheet_.rows.resize(row_ + 1);
-  }
-  std::vector<std::string>& cells = sheet_.rows[row_];
-  if (cells.size() <= column_) {
-    held_ += (column_ + 1 - cells.size()) * sizeof(std::string);
-    cells.resize(column_ + 1);
-  }
-  if (held_ > kMaxSheetBytes) {
-    fail(State::too_large);
-    return;
-  }
-  cells[column_] = text;
+  if (!sheet_.set(row_, column_, text)) fail(State::too_large);
 }
 
 }  // namespace yanzhou

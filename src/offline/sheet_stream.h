@@ -8,7 +8,8 @@
 //                       reader can read.
 //
 // The program's side reads a reply as it arrives and counts what the sheet holds as it grows, so that a
-// small crafted file whose cells share one long string cannot take more than kMaxSheetBytes.
+// small crafted file whose cells share one long string cannot take more than kMaxSheetBytes (the count of
+// every format's sheets: SheetBuilder).
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +21,6 @@
 namespace yanzhou {
 
 inline constexpr std::uint32_t kEndOfSheet = 0xFFFFFFFF;
-inline constexpr std::size_t kMaxSheetColumns = 256;  // BIFF8's own limit
 inline constexpr std::size_t kMaxReaderPath = 1 << 16;
 
 void append_u32(std::string& out, std::uint32_t value);
@@ -34,7 +34,7 @@ class SheetReplyParser {
   State feed(std::string_view bytes);
   State state() const { return state_; }
   // The sheet of a reply that ended in State::sheet.
-  Sheet take_sheet() { return std::move(sheet_); }
+  Sheet take_sheet() { return sheet_.take(used_rows_); }
 
  private:
   std::size_t parse(std::string_view bytes);
@@ -46,8 +46,8 @@ class SheetReplyParser {
   std::string pending_;
   std::uint32_t columns_ = 0;
   std::uint32_t row_ = 0, column_ = 0, length_ = 0;
-  std::size_t held_ = 0;
-  Sheet sheet_;
+  std::size_t used_rows_ = 0;
+  SheetBuilder sheet_;
 };
 
 }  // namespace yanzhou

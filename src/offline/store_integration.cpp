@@ -11,6 +11,7 @@
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
+#include "offline/biff_reader_process.h"
 #include "offline/sheet_pipeline.h"
 #include "offline/workbook_reader.h"
 #include "sessions/usage_ping.h"
@@ -101,11 +102,16 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
   IntegrationResult result;
   table.delete_all_rows();
   KeywordTotals index;
-  SheetPipeline pipeline(files);  // the next files are read while this one is merged
+  // The next files are read while this one is merged; a stop ends a reader's wait, not only the loop.
+  SheetPipeline pipeline(files, [&stopped](const std::string& path, BiffReaderProcess* reader) {
+    if (reader) reader->stop_when(stopped);
+    return read_first_sheet(path, reader);
+  });
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (stopped && stopped()) break;
     if (progress) progress(f + 1, files.size());
     SheetResult sheet = pipeline.take(f);
+    if (stopped && stopped()) break;  // this file is left unread, not named
     if (!sheet) {
       result.unreadable.push_back({files[f], sheet.fault().kind});
       continue;
@@ -175,7 +181,7 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
           window.set_text(controls::shell::kStatusLabel,
                           "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
         },
-        [&] { return jobs.stop_marker_raised(); });
+        [&] { return jobs.stop_marker_raised() || jobs.exiting(); });
     if (!jobs.stop_marker_raised()) jobs.progress(JobKind::integration).set_done(files.size());
     window.set_text(controls::shell::kStatusLabel, "数据整合完毕");
     if (!result.unreadable.empty()) {

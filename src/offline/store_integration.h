@@ -31,7 +31,8 @@ struct IntegrationResult {
 };
 
 // Merges the files into the table (emptied first). `progress` hears the file number before each file;
-// `stopped` is asked before each file.
+// `stopped` is asked before each file and, while a workbook is read, by the reading threads (so it must be
+// safe to call from any thread): it ends the wait for a BIFF reader at once.
 IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::string>& files,
                                     const std::function<void(std::size_t file, std::size_t count)>& progress,
                                     const std::function<bool()>& stopped);

@@ -34,28 +34,39 @@ bool looks_like_html(std::string_view text) {
          head.find("<?xml") != std::string::npos || head.find("<tr") != std::string::npos;
 }
 
-Sheet read_tab_separated(std::string_view bytes) {
-  std::string text = decode_text_file(bytes);
-  Sheet sheet;
+// Tab-separated text: a row per line, a cell per tab, grown within the sheet's limits.
+SheetResult read_tab_separated(std::string_view text) {
+  SheetBuilder sheet;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + pos, end - pos);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::vector<std::string> cells;
+    if (!sheet.add_row()) break;
     for (std::size_t start = 0;;) {
       std::size_t tab = line.find('\t', start);
-      cells.emplace_back(
-          line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      if (!sheet.add_cell(
+              line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)))
+        break;
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
-    sheet.rows.push_back(std::move(cells));
+    if (sheet.too_large()) break;
     pos = end + 1;
   }
-  sheet.used_rows = sheet.rows.size();
-  return sheet;
+  if (sheet.too_large()) return Fault<SheetFailure>{SheetFailure::too_large, {}};
+  return sheet.take(sheet.rows());
+}
+
+// An HTML table or tab-separated text. The file's bytes are let go once decoded, and a text past the cap
+// is refused before any sheet is grown from it: a reading holds at most the text and the sheet.
+SheetResult read_text_workbook(std::string bytes) {
+  const bool html = looks_like_html(bytes);
+  std::string text = html ? decode_html(bytes) : decode_text_file(bytes);
+  std::string().swap(bytes);
+  if (text.size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, {}};
+  return html ? html_table_sheet(text) : read_tab_separated(text);
 }
 
 }  // namespace
@@ -79,8 +90,8 @@ SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
     ::unlink(path.c_str());
     return sheet;
   }
-  if (looks_like_html(bytes)) return html_table_sheet(decode_html(bytes));
-  return read_tab_separated(bytes);
+  if (bytes.size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, {}};
+  return read_text_workbook(bytes);
 }
 
 SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader) {
@@ -90,15 +101,16 @@ SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader)
     return Fault<SheetFailure>{SheetFailure::too_large, path};
   std::ifstream in(path, std::ios::binary);
   char head[8] = {};
-  if (!in || !in.read(head, sizeof head)) {
-    std::optional<std::string> bytes = read_file_bytes(path);
-    if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
-    return read_first_sheet_from_bytes(*bytes);
-  }
-  if (std::string_view(head, sizeof head) == kCompoundFile) return read_biff(path, reader);
+  if (in && in.read(head, sizeof head) && std::string_view(head, sizeof head) == kCompoundFile)
+    return read_biff(path, reader);
+  in.close();
   std::optional<std::string> bytes = read_file_bytes(path);
   if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
-  return read_first_sheet_from_bytes(*bytes);
+  if (bytes->size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, path};
+  if (bytes->starts_with(kCompoundFile)) return read_first_sheet_from_bytes(*bytes);
+  SheetResult sheet = read_text_workbook(std::move(*bytes));
+  if (!sheet) return Fault<SheetFailure>{sheet.fault().kind, path};
+  return sheet;
 }
 
 }  // namespace yanzhou
@@ -119,6 +131,12 @@ std::string sheet_failure_text(const Fault<SheetFailure>& fault) {
       return "工作簿已损坏，无法读取";
     case SheetFailure::reader_output:
       return "工作簿读取程序的输出无法识别";
+    case SheetFailure::reading_error:
+      return "读取工作簿时出错";
+    case SheetFailure::timed_out:
+      return "工作簿读取超时，无法读取";
+    case SheetFailure::stopped:
+      return "读取已停止";
     case SheetFailure::no_temporary_file:
       break;
   }
@@ -133,16 +151,21 @@ std::string running_program_folder() {
 
 std::string xls_reader_path(const char* configured, const std::string& program_folder) {
   if (configured && *configured) return configured;
-  if (!program_folder.empty()) {
-    const std::filesystem::path folder(program_folder);
-    std::error_code error;
-    for (const std::filesystem::path& place :
-         {folder / "yanzhou-xls-reader",
-          folder.parent_path() / "libexec" / "yanzhou" / "yanzhou-xls-reader"}) {
-      if (std::filesystem::exists(place, error)) return place.string();
-    }
-  }
-  return YANZHOU_XLS_READER_PATH;
+  if (program_folder.empty()) return {};
+  namespace fs = std::filesystem;
+  const fs::path folder(program_folder);
+  const fs::path installed = folder.parent_path() / "libexec" / "yanzhou" / "yanzhou-xls-reader";
+  std::error_code error;
+  for (const fs::path& place : {folder / "yanzhou-xls-reader", installed})
+    if (fs::exists(place, error)) return place.string();
+  // The build tree's reader serves only the programs of that tree (tests, benchmarks, a program run
+  // where it was built); the path compiled in means nothing once the program is installed elsewhere.
+  std::error_code tree_error, folder_error;
+  const fs::path build_tree = fs::weakly_canonical(YANZHOU_BUILD_TREE, tree_error);
+  const fs::path inside = fs::weakly_canonical(folder, folder_error).lexically_relative(build_tree);
+  if (!tree_error && !folder_error && !inside.empty() && *inside.begin() != "..")
+    return YANZHOU_XLS_READER_PATH;
+  return installed.string();
 }
 
 }  // namespace yanzhou

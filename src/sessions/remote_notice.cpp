@@ -8,10 +8,12 @@
 namespace yanzhou {
 namespace {
 
+// Over HTTPS only: the notice can raise the stop marker, close the program and open a page, so a reply
+// that anyone on the way could forge must never count. A host without HTTPS reads as no notice.
 std::string fetch_notice(const std::string& host) {
   if (host.empty()) return {};
   FetchPageCall call;
-  call.url = "http://" + host + "/1/ruanjian.html";
+  call.url = "https://" + host + "/1/ruanjian.html";
   return fetch_page(call);
 }
 

@@ -1,11 +1,13 @@
 // A stand-in for yanzhou-xls-reader in the tests: speaks the same stream, answers every path with a small
-// sheet whose cell A6 is the file's name, and dies by a signal on a path holding "crash", as FreeXL may
-// on a corrupt workbook.
+// sheet whose cell A6 is the file's name, dies by a signal on a path holding "crash", as FreeXL may on a
+// corrupt workbook, and stops answering on a path holding "hang", as it may on a crafted one: it then
+// writes its process id to the path with ".hanging" appended, so that a test knows it is waiting.
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "offline/sheet_stream.h"
@@ -32,6 +34,11 @@ int main() {
     std::string path(length, '\0');
     if (!read_exact(path.data(), length)) return 1;
     if (path.find("crash") != std::string::npos) std::abort();
+    if (path.find("hang") != std::string::npos) {
+      std::ofstream(path + ".hanging.part") << ::getpid() << std::flush;
+      std::filesystem::rename(path + ".hanging.part", path + ".hanging");  // whole when it is seen
+      for (;;) ::pause();
+    }
     const std::string name = std::filesystem::path(path).stem().string();
     std::string out = "S";
     yanzhou::append_u32(out, 6);

@@ -24,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!file) __builtin_trap();
   yanzhou::ResultTable cut_table("订单列表框", std::vector<yanzhou::TableColumn>(5), false);
   const yanzhou::OrderSummary cut = yanzhou::summarize_order_file(*file, cut_table, nullptr, {3, 1});
+  // An import past its memory cap ends where its stretch's share of the cap runs out, which depends on
+  // the cut: only imports within the caps are compared.
+  if (summary.capped != yanzhou::OrderCap::none || cut.capped != yanzhou::OrderCap::none) {
+    file.reset();
+    close(fd);
+    return 0;
+  }
   if (cut.orders != summary.orders || cut.counts != summary.counts || cut.sums != summary.sums)
     __builtin_trap();
   for (int r = 0; r < table.row_count(); ++r)

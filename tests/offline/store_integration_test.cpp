@@ -19,6 +19,7 @@
 #include "offline/biff_reader_process.h"
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
+#include "support/eventually.h"
 
 namespace yanzhou {
 namespace {
@@ -184,7 +185,12 @@ TEST(WorkbookReader, FoundWhereTheProgramStands) {
   EXPECT_EQ(xls_reader_path("/opt/reader", (root / "usr" / "bin").string()), "/opt/reader");
   EXPECT_EQ(xls_reader_path("", (root / "usr" / "bin").string()),
             (root / "usr" / "libexec" / "yanzhou" / "yanzhou-xls-reader").string());
-  EXPECT_TRUE(fs::exists(xls_reader_path(nullptr, root.string())));  // nowhere near: the build tree's
+  // Nowhere near: a program outside the build tree looks only beside itself and in its libexec; one
+  // inside the tree (this test) falls back to the tree's reader.
+  EXPECT_EQ(xls_reader_path(nullptr, root.string()),
+            (root.parent_path() / "libexec" / "yanzhou" / "yanzhou-xls-reader").string());
+  EXPECT_EQ(xls_reader_path(nullptr, ""), "");
+  EXPECT_TRUE(fs::exists(xls_reader_path(nullptr, running_program_folder())));
   fs::remove_all(root);
 }
 
@@ -282,6 +288,8 @@ TEST(StoreIntegration, ThroughTheWindowModel) {
   JobControl again;
   window.queue_dialog_answer(kReports);
   start_store_integration(window, again, config);
+  // Closing the program ends a run: the run is let finish first.
+  ASSERT_TRUE(testing::eventually([&] { return !window.messages().empty(); }));
   ASSERT_TRUE(again.shut_down(std::chrono::seconds(10)));
   EXPECT_EQ(window.table(controls::integration::kTable).row_count(), 8);
   EXPECT_EQ(window.text(controls::shell::kStatusLabel), "数据整合完毕");
