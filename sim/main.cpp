@@ -2,6 +2,8 @@
 // and HTTPS, and prints the program's environment for reaching them.
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +23,7 @@ void usage() {
   std::cerr << "usage: yanzhou-sim --http-port P --https-port Q --state-dir DIR [--seed N]\n"
                "                   [--advisor-host H] [--market-host H] [--ad-host H]\n"
                "                   [--notice-host H] [--notice-host2 H] [--counter-host H]\n"
+               "                   [--parent-pid PID]  (ends when that process does)\n"
                "Port 0 picks a free port. DIR keeps the local CA and the server certificate.\n";
 }
 
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
   SimOptions options;
   int http_port = -1, https_port = -1;
   std::string state_dir;
+  long parent_pid = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
       options.hosts.notice2 = value;
     } else if (arg == "--counter-host") {
       options.hosts.counter = value;
+    } else if (arg == "--parent-pid") {
+      parent_pid = std::strtol(value, nullptr, 10);
     } else {
       ok = false;
     }
@@ -102,6 +108,11 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A test that crashed must not leave its simulator behind, holding the output the test runner reads.
+  if (parent_pid > 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent_pid) return 0;
+  }
 
   Certificates certificates;
   try {

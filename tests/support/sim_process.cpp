@@ -28,8 +28,9 @@ SimProcess::SimProcess(std::vector<std::string> extra_args, std::string state_di
     state_dir_ = mkdtemp(pattern);
     own_state_dir_ = true;
   }
-  std::vector<std::string> args = {sim_executable(), "--http-port", "0", "--https-port", "0",
-                                   "--state-dir",    state_dir_};
+  std::vector<std::string> args = {
+      sim_executable(), "--http-port",           "0", "--https-port", "0", "--state-dir", state_dir_,
+      "--parent-pid",   std::to_string(getpid())};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
