@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <span>
+
+#include "collectors/area_collector.h"
+#include "collectors/market_reply.h"
+#include "collectors/network_collector.h"
+#include "collectors/related_word_collector.h"
 
 namespace yanzhou {
 namespace {
@@ -68,6 +75,7 @@ TEST(ServiceReply, ValuesStayInTheirOwnRecord) {
   EXPECT_EQ(share.records, (std::vector<Values>{{"4523", "7"}, {std::nullopt, "8"}}));
 }
 
+// The corpus of kinds, for each of the readers.
 TEST(ServiceReply, KindsOfAnswer) {
   struct Case {
     const char* what;
@@ -149,7 +157,32 @@ TEST(ServiceReply, KindsOfAnswer) {
       {"a bad literal", R"({"data":[{"area":"浙江","ctr":tru}]})", {}, ReplyKind::broken},
       {"a bad number", R"({"data":[{"area":"浙江","ctr":12x}]})", {}, ReplyKind::broken},
   };
-  for (const Case& c : cases) EXPECT_EQ(area_reply(c.body, c.transfer).kind, c.kind) << c.what;
+  // Every reader, its marker in place of "area" in the fixtures.
+  struct Reader {
+    std::string marker;
+    std::function<ReplyKind(std::string_view, const ReplyTransfer&)> kind;
+  };
+  auto by = [](std::string marker, std::span<const RecordField> fields) {
+    return Reader{marker, [marker, fields](std::string_view body, const ReplyTransfer& transfer) {
+                    return read_service_reply(body, transfer, marker, fields).kind;
+                  }};
+  };
+  const Reader readers[] = {
+      {"keyword", [](std::string_view body,
+                     const ReplyTransfer& transfer) { return read_market_reply(body, transfer).kind; }},
+      by("word", related_word_fields()),
+      by("click", network_fields()),
+      by("area", area_fields()),
+  };
+  for (const Reader& reader : readers) {
+    for (const Case& c : cases) {
+      std::string body = c.body;
+      const std::string key = "\"" + reader.marker + "\"";
+      for (std::size_t at = 0; (at = body.find("\"area\"", at)) != std::string::npos; at += key.size())
+        body.replace(at, 6, key);
+      EXPECT_EQ(reader.kind(body, c.transfer), c.kind) << reader.marker << ": " << c.what;
+    }
+  }
 }
 
 TEST(ServiceReply, InvalidBytesAreReplacedNotFatal) {

@@ -26,6 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Sanitizers keep freed memory in quarantine and shadow every byte: resident growth tells nothing there,
+// so the bounds are checked in the plain builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGrowthTells = false;
+#else
+constexpr bool kGrowthTells = true;
+#endif
+
 // A field of /proc/self/status in bytes (VmRSS: resident now, VmHWM: its peak).
 std::size_t status_bytes(const std::string& field) {
   std::ifstream in("/proc/self/status");
@@ -96,7 +104,9 @@ TEST(HostileInput, TextWorkbooksPastTheLimitsAreRefusedAndTheRunGoesOn) {
     EXPECT_EQ(sheet->fault().kind, SheetFailure::too_large);
     EXPECT_EQ(sheet_failure_text(sheet->fault()), "工作簿内容过大，无法读取");
     RecordProperty(c.name, std::to_string(growth));
-    EXPECT_LT(growth, kMaxSheetBytes + (64u << 20)) << growth;
+    if (kGrowthTells) {
+      EXPECT_LT(growth, kMaxSheetBytes + (64u << 20)) << growth;
+    }
   }
   ResultTable table("整合列表框", std::vector<TableColumn>(7));
   IntegrationResult result;
@@ -108,7 +118,9 @@ TEST(HostileInput, TextWorkbooksPastTheLimitsAreRefusedAndTheRunGoesOn) {
   ASSERT_EQ(table.row_count(), 1);
   EXPECT_EQ(table.cell_text(0, 1), "连衣裙");
   RecordProperty("folder", std::to_string(growth));
-  EXPECT_LT(growth, 3 * kMaxSheetBytes) << growth;  // two readings at once, well under the documented bound
+  if (kGrowthTells) {
+    EXPECT_LT(growth, 3 * kMaxSheetBytes) << growth;  // two readings at once, well under the documented bound
+  }
 }
 
 // A sheet within the limits keeps its colspans' blank cells; one column more than a sheet can have is
@@ -180,7 +192,9 @@ TEST(HostileInput, AnOrderFileOfEqualsSignsStaysWithinItsMemory) {
     ASSERT_EQ(static_cast<std::size_t>(table.row_count()), summary.orders);
     EXPECT_EQ(table.cell_text(table.row_count() - 1, 0), std::to_string(summary.orders));
     RecordProperty("parts " + std::to_string(split.parts), std::to_string(growth));
-    EXPECT_LT(growth, 4 * size) << growth;
+    if (kGrowthTells) {
+      EXPECT_LT(growth, 4 * size) << growth;
+    }
   }
   ResultTable in_memory("订单列表框", std::vector<TableColumn>(5), false);
   const OrderSummary whole = summarize_orders(std::string(size, '='), in_memory, nullptr);
