@@ -95,14 +95,15 @@ bool JobControl::start_job(JobKind kind, WindowModel& window, std::function<void
   if (before) before();
   RunProgress& progress = progress_[static_cast<int>(kind)];
   progress.begin();
-  start([&going, &progress, &window, run = std::move(run)] {
+  start([this, &going, &progress, &window, run = std::move(run)] {
     current_progress = &progress;
     closing_message.clear();
     run();
     current_progress = nullptr;
     progress.end();
     going.store(false);
-    if (!closing_message.empty()) window.show_message(std::exchange(closing_message, {}));
+    std::string closing = std::exchange(closing_message, {});
+    if (!closing.empty() && !exiting()) window.show_message(closing);
   });
   return true;
 }
