@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "offline/sheet_stream.h"
@@ -117,8 +118,19 @@ bool BiffReaderProcess::stop(bool kill) {
   ::close(socket_);  // a reader waiting for a path sees its input end and exits
   socket_ = -1;
   if (kill) ::kill(pid_, SIGKILL);
+  // A reader told to end by its closed input has a moment to exit; one that does not is killed, so that
+  // no wait here lasts for ever.
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  const Clock::time_point grace = Clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const pid_t ended = waitpid(pid_, &status, kill ? 0 : WNOHANG);
+    if (ended == pid_ || (ended < 0 && errno != EINTR)) break;
+    if (ended == 0 && Clock::now() >= grace) {
+      ::kill(pid_, SIGKILL);
+      kill = true;
+    } else if (ended == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   pid_ = -1;
   return WIFSIGNALED(status);

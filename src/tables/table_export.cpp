@@ -59,14 +59,12 @@ mode_t current_umask() {
 }
 
 // Flushes the folder's entry of the renamed file to disk, so a crash after "导出成功" cannot bring back the
-// old file. A file system that cannot sync a folder (EINVAL) has nothing more to do; other errors are told.
-std::string sync_folder(const std::filesystem::path& folder) {
+// old file (as far as the file system can sync a folder at all).
+void sync_folder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string error;
-  if (::fsync(fd) != 0 && errno != EINVAL) error = std::strerror(errno);
+  if (fd < 0) return;
+  ::fsync(fd);
   ::close(fd);
-  return error;
 }
 
 }  // namespace
@@ -87,10 +85,8 @@ Result<void, ExportFailure> replace_file(const std::string& path, const FileFill
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (!fault && error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
     error = std::strerror(errno);
-  if (!fault && error.empty()) {
-    if (auto synced = sync_folder(folder); !synced.empty())
-      return Fault<ExportFailure>{ExportFailure::cannot_write, synced};
-  }
+  // The file is whole and in place by now: a folder that cannot be synced does not make it a failure.
+  if (!fault && error.empty()) sync_folder(folder);
   if (!error.empty() && !fault) fault = Fault<ExportFailure>{ExportFailure::cannot_write, error};
   if (fault) {
     ::unlink(temporary.c_str());
