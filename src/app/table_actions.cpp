@@ -9,6 +9,10 @@
 #include "app/main_window.h"
 #include "app/result_table_view.h"
 #include "app/work_memory.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/market_page.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "tables/column_sort.h"
@@ -28,11 +32,11 @@ std::optional<RangeTicking::Group> range_group(const std::string& table) {
 }
 
 // The collector that fills a table, for "重新获取失败的关键词".
-std::optional<JobKind> collector_of(const std::string& table) {
-  if (table == "市场行情列表框") return JobKind::market;
-  if (table == "直通车衍生词列表") return JobKind::related_word;
-  if (table == "直通车关键词列表") return JobKind::network;
-  if (table == "地域列表框") return JobKind::area;
+std::optional<JobKind> collector_of(std::string_view table) {
+  if (table == controls::market::kTable.name()) return JobKind::market;
+  if (table == controls::derived::kTable.name()) return JobKind::related_word;
+  if (table == controls::keyword_query::kTable.name()) return JobKind::network;
+  if (table == controls::area::kTable.name()) return JobKind::area;
   return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 // The market service's reply to a related-word request: what kind of answer it is, and its records as
 // rows of the market table.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,11 +1,9 @@
 #include "collectors/service_reply.h"
 
-#include <curl/curl.h>
-
 #include <array>
-#include <memory>
 
 #include "base/text.h"
+#include "web/url_origin.h"
 
 namespace yanzhou {
 namespace {
@@ -27,19 +25,6 @@ bool contains_any(std::string_view text, std::span<const std::string_view> needl
   return false;
 }
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-// One part of an address as libcurl's parser reads it; empty when it has none.
-std::string url_part(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return {};
-  std::string copy(text);
-  curl_free(text);
-  return copy;
-}
-
 bool names_login(std::string_view steps) {
   for (std::string_view step : split_pieces(steps, "/")) {
     if (ascii_istarts_with(step, "login")) return true;
@@ -48,10 +33,9 @@ bool names_login(std::string_view steps) {
 }
 
 bool is_punish_address(std::string_view url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
-    return false;
-  std::string path = ascii_lowercase(url_part(parsed.get(), CURLUPART_PATH));
+  std::optional<UrlPlace> place = place_of_url(url);
+  if (!place) return false;
+  const std::string path = ascii_lowercase(place->path);
   return path.find("punish") != std::string::npos || path.find("_____tmd_____") != std::string::npos;
 }
 
@@ -88,12 +72,9 @@ ReplyKind kind_of_page(std::string_view body, const ReplyTransfer& transfer) {
 }  // namespace
 
 bool is_login_address(std::string_view url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
-    return false;
-  return ascii_istarts_with(url_part(parsed.get(), CURLUPART_HOST), "login.") ||
-         names_login(url_part(parsed.get(), CURLUPART_PATH)) ||
-         names_login(url_part(parsed.get(), CURLUPART_FRAGMENT));
+  std::optional<UrlPlace> place = place_of_url(url);
+  return place &&
+         (place->host.starts_with("login.") || names_login(place->path) || names_login(place->fragment));
 }
 
 ServiceReply read_service_reply(std::string_view body, const ReplyTransfer& transfer, std::string_view marker,

@@ -53,6 +53,15 @@ std::optional<UrlOrigin> origin_of_url(std::string_view url) {
   return origin;
 }
 
+std::optional<UrlPlace> place_of_url(std::string_view url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  return UrlPlace{ascii_lowercase(url_part(parsed.get(), CURLUPART_HOST, 0).value_or("")),
+                  url_part(parsed.get(), CURLUPART_PATH, 0).value_or(""),
+                  url_part(parsed.get(), CURLUPART_FRAGMENT, 0).value_or("")};
+}
+
 bool domain_matches(std::string_view host, std::string_view domain) {
   if (domain.empty()) return false;
   if (host == domain) return true;

@@ -19,6 +19,15 @@ struct UrlOrigin {
 // The origin of an http or https address; nothing for anything else or an address that does not parse.
 std::optional<UrlOrigin> origin_of_url(std::string_view url);
 
+// The host, path and fragment of an address as the same parser reads them (host lower case); nothing for
+// an address that does not parse.
+struct UrlPlace {
+  std::string host;
+  std::string path;
+  std::string fragment;
+};
+std::optional<UrlPlace> place_of_url(std::string_view url);
+
 // Whether `host` is `domain` or lies below it (both lower case, no leading dot on `domain`).
 bool domain_matches(std::string_view host, std::string_view domain);
 

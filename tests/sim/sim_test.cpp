@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "sim_suite.h"
 #include "support/sim_client.h"
 
 namespace yanzhou::testing {
@@ -12,22 +13,7 @@ namespace {
 
 const std::string kDress = "%E8%BF%9E%E8%A1%A3%E8%A3%99";  // 连衣裙
 
-class SimTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    sim_ = new SimProcess();
-    client_ = new SimClient(*sim_);
-  }
-  static void TearDownTestSuite() {
-    delete client_;
-    delete sim_;
-  }
-  void SetUp() override { client_->reset(); }
-  static SimProcess* sim_;
-  static SimClient* client_;
-};
-SimProcess* SimTest::sim_ = nullptr;
-SimClient* SimTest::client_ = nullptr;
+using SimTest = SimSuite;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
