@@ -2,10 +2,13 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace yanzhou {
 namespace {
 
 constexpr int kRefreshMilliseconds = 100;
+constexpr int kCachedRows = 256;
 
 }  // namespace
 
@@ -28,6 +31,7 @@ ResultTableModel::~ResultTableModel() {
 }
 
 void ResultTableModel::on_table_changed(unsigned changes) {
+  cache_stale_.store(true);
   pending_.fetch_or(changes);
   if (scheduled_.exchange(true)) return;  // a refresh is already on its way
   QMetaObject::invokeMethod(
@@ -73,13 +77,40 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : shown_columns_;
 }
 
+const ResultTableModel::CachedRow* ResultTableModel::cached_row(int row) const {
+  if (cache_stale_.exchange(false)) cache_.clear();
+  if (row >= cache_first_ && row - cache_first_ < static_cast<int>(cache_.size()))
+    return &cache_[static_cast<std::size_t>(row - cache_first_)];
+  cache_.clear();
+  cache_first_ = std::max(0, row - kCachedRows / 4);
+  {
+    auto locked = table_.lock();
+    const int end = std::min(locked.row_count(), cache_first_ + kCachedRows);
+    for (int r = cache_first_; r < end; ++r) {
+      CachedRow& cached = cache_.emplace_back();
+      cached.texts.reserve(static_cast<std::size_t>(locked.column_count()));
+      for (int c = 0; c < locked.column_count(); ++c) {
+        const std::string_view text = locked.cell_text(r, c);
+        cached.texts.push_back(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+      }
+      cached.check = locked.check_state(r);
+    }
+  }
+  if (row < cache_first_ || row - cache_first_ >= static_cast<int>(cache_.size())) return nullptr;
+  return &cache_[static_cast<std::size_t>(row - cache_first_)];
+}
+
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  auto& table = const_cast<ResultTable&>(table_);
-  if (role == Qt::DisplayRole) return QString::fromStdString(table.cell_text(index.row(), index.column()));
-  if (role == Qt::CheckStateRole && index.column() == 0 && table.has_check_boxes())
-    return table.check_state(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
-  return {};
+  const bool check_box = role == Qt::CheckStateRole && index.column() == 0 && table_.has_check_boxes();
+  if (role != Qt::DisplayRole && !check_box) return {};
+  const CachedRow* row = cached_row(index.row());
+  if (role == Qt::DisplayRole) {
+    return row && static_cast<std::size_t>(index.column()) < row->texts.size()
+               ? row->texts[static_cast<std::size_t>(index.column())]
+               : QString();
+  }
+  return row && row->check == 1 ? Qt::Checked : Qt::Unchecked;
 }
 
 bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -93,6 +124,7 @@ bool ResultTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (row < 0) return false;  // the row is gone
     locked.set_check_state(row, state);
   }
+  cache_stale_.store(true);
   emit dataChanged(index, index, {Qt::CheckStateRole});
   emit userCheckChanged(id, state);
   return true;

@@ -41,6 +41,14 @@ class ResultTableModel : public QAbstractTableModel {
 
  private:
   void on_table_changed(unsigned changes);
+  // The texts and check states of a block of rows around `row`, read under one lock: a view paints many
+  // cells, and a long pass that locks the table slice after slice lets the window in once per slice.
+  // Read again after any change of the table.
+  struct CachedRow {
+    std::vector<QString> texts;
+    int check = 0;
+  };
+  const CachedRow* cached_row(int row) const;
 
   ResultTable& table_;
   int shown_rows_ = 0;
@@ -48,6 +56,9 @@ class ResultTableModel : public QAbstractTableModel {
   int shown_columns_ = 0;
   std::atomic<unsigned> pending_{0};
   std::atomic<bool> scheduled_{false};
+  mutable std::atomic<bool> cache_stale_{true};
+  mutable int cache_first_ = 0;
+  mutable std::vector<CachedRow> cache_;
   QTimer timer_;
 };
 

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "offline/streamed_file.h"
 #include "tables/columns/orders.h"
+#include "tables/sliced_pass.h"
 
 namespace yanzhou {
 namespace {
@@ -179,8 +180,8 @@ std::string_view order_number_text(std::size_t number, std::array<char, 24>& buf
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
-ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* table,
-                          std::vector<PackedCells>* rows, bool keep_amounts) {
+ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable* table, std::vector<PackedCells>* rows,
+                          bool keep_amounts) {
   const std::string_view bytes = stretch.bytes;
   StreamedFile* const file = stretch.file;
   const std::size_t skipped = stretch.skipped;
@@ -213,6 +214,12 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
     for (std::size_t s = 0; s < kOrderStatuses.size(); ++s)
       if (status.text.find(kOrderStatuses[s]) != std::string::npos) status.holds |= 1u << s;
     return status;
+  };
+  std::vector<PackedCells> batch;  // the orders not yet in `table`
+  if (table) rows = &batch;
+  auto publish = [&] {
+    table->lock_after_waiters().append_rows(batch);
+    batch.clear();
   };
   std::string buyer_text, number_text, amount_text;  // where decoded fields are made
   std::size_t table_bytes = 0;                       // what the orders listed cost the table
@@ -255,11 +262,8 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
       }
       if (keep_amounts) parsed.paid.push_back(paid);
     }
-    if (table) {
-      table->append_row(std::span<const std::string_view>(row));
-    } else {
-      rows->emplace_back(std::span<const std::string_view>(row));
-    }
+    rows->emplace_back(std::span<const std::string_view>(row));
+    if (table && rows->size() == kSliceRows) publish();
     ++summary.orders;
     return true;
   };
@@ -383,6 +387,7 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* tabl
     if (stretch.chain && stretch.index != StretchChain::kFirst) stretch.chain->await(stretch.index);
     dropped();
   }
+  if (table) publish();
   return parsed;
 }
 

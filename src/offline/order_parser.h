@@ -109,8 +109,9 @@ std::size_t least_order_row_cost();
 // The 编号 text of an order, made in `buffer`.
 std::string_view order_number_text(std::size_t number, std::array<char, 24>& buffer);
 
-// Parses a stretch, its orders appended to `table` or else to `rows`.
-ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable::Locked* table,
-                          std::vector<PackedCells>* rows, bool keep_amounts);
+// Parses a stretch, its orders appended to `table` (a batch under each lock, so the window reading the
+// table never waits long) or else to `rows`.
+ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable* table, std::vector<PackedCells>* rows,
+                          bool keep_amounts);
 
 }  // namespace yanzhou

@@ -14,6 +14,7 @@
 #include "offline/streamed_file.h"
 #include "sessions/usage_ping.h"
 #include "tables/columns/orders.h"
+#include "tables/sliced_pass.h"
 
 namespace yanzhou {
 namespace {
@@ -63,7 +64,7 @@ LaterStarts later_starts(const StreamedFile& file, std::size_t skipped, std::siz
 // their amounts summed in the file's order; as many as the row cap leaves room for. Tells whether the
 // merge goes on behind it.
 bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::size_t guessed_first,
-                    ResultTable::Locked& table, OrderSummary& summary) {
+                    ResultTable& table, OrderSummary& summary) {
   if (rows.size() > kMaxOrderRows - summary.orders) {
     rows.resize(kMaxOrderRows - summary.orders);
     stretch.capped = OrderCap::rows;
@@ -74,7 +75,7 @@ bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::
       rows[i].set(columns::orders::kNumber, order_number_text(summary.orders + i + 1, number));
   }
   const std::size_t kept = rows.size();
-  table.append_rows(std::move(rows));
+  append_in_slices(table, std::move(rows));
   summary.orders += kept;
   std::size_t paid = 0;
   for (std::size_t i = 0; i < kept; ++i) {
@@ -98,13 +99,11 @@ OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
   bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   table.delete_all_rows();
-  auto locked = table.lock();
   OrderStretch whole;
   whole.bytes = bytes;
   whole.utf8 = utf8;
   whole.stopped = &stopped;
-  const ParsedOrders parsed = parse_orders(whole, &locked, nullptr, false);
-  locked.note(kRowsAppended);
+  const ParsedOrders parsed = parse_orders(whole, &table, nullptr, false);
   OrderSummary summary = parsed.summary;
   summary.capped = parsed.capped;
   return summary;
@@ -165,14 +164,13 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   if (!unstarted.empty()) chain.stop_waiting();  // one waiting on a part parsed afterwards would never wake
 
   table.delete_all_rows();
-  auto locked = table.lock();
   // Room for the orders the looks promise and a little more (without looks, for as many as the caps
   // allow): never copied as the table grows, and what stays unused is never touched, so it costs no
   // memory. A file whose looks promise more than one order in 16 bytes does not get it.
   const std::size_t capped_rows =
       std::min(kMaxOrderRows, std::max(kOrderTableAllowance, kOrderTableBytesPerByte * bytes.size()) /
                                   least_order_row_cost());
-  locked.reserve_rows(std::min(
+  table.lock().reserve_rows(std::min(
       {later.starts.empty()
            ? capped_rows
            : static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
@@ -180,7 +178,7 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   OrderStretch first = whole;
   first.file = &file;
   first.later = starts;
-  const ParsedOrders from_start = parse_orders(first, &locked, nullptr, false);
+  const ParsedOrders from_start = parse_orders(first, &table, nullptr, false);
   threads.clear();  // joined
   for (std::size_t i : unstarted)
     if (chain.on_chain(i)) parse_part(i);
@@ -188,11 +186,10 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   summary.capped = from_start.capped;
   // The stretches in the file's order, each from where the one before it ended.
   for (std::optional<std::size_t> next = from_start.ended_at; next;) {
-    if (!append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], locked, summary)) break;
+    if (!append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], table, summary)) break;
     const std::optional<std::size_t> ended_at = parsed[*next].ended_at;
     next = ended_at ? std::optional(*next + 1 + *ended_at) : std::nullopt;
   }
-  locked.note(kRowsAppended);
   return summary;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "base/numbers.h"
@@ -16,6 +17,7 @@
 #include "offline/workbook_reader.h"
 #include "sessions/usage_ping.h"
 #include "tables/columns/integration.h"
+#include "tables/sliced_pass.h"
 
 namespace yanzhou {
 namespace {
@@ -117,8 +119,13 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       continue;
     }
     ++result.files_read;
-    auto locked = table.lock();
+    // A slice of the sheet's rows under each lock: the window reads the table meanwhile.
+    std::optional<ResultTable::Locked> locked;
     for (std::size_t r = 6; r <= sheet->used_rows; ++r) {
+      if ((r - 6) % kSliceRows == 0) {
+        locked.reset();
+        locked.emplace(table.lock_after_waiters());
+      }
       const std::string& keyword = sheet->cell(r, kColumnA);
       const std::string& visitors = sheet->cell(r, kColumnG);
       const std::string& buyers = sheet->cell(r, kColumnJ);
@@ -130,21 +137,21 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       if (!found) {
         namespace c = columns::integration;
         std::vector<std::string> row(c::kCount);
-        row[c::kNumber] = std::to_string(locked.row_count() + 1);
+        row[c::kNumber] = std::to_string(locked->row_count() + 1);
         row[c::kKeyword] = keyword;
         row[c::kVisitors] = visitors;
         row[c::kBuyers] = buyers;
         row[c::kItems] = items;
         row[c::kAmount] = amount;
         row[c::kConversion] = sheet->cell(r, kColumnM);
-        int appended = locked.append_row(row);
+        int appended = locked->append_row(row);
         index.add(trimmed, hash,
-                  {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
+                  {locked->row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
                    read_number(amount)});
         continue;
       }
       Totals& totals = *found;
-      int row = locked.row_of(totals.row);
+      int row = locked->row_of(totals.row);
       if (row < 0) continue;  // the seller deleted it: gone for this run
       totals.visitors += read_number(visitors);
       totals.buyers += read_number(buyers);
@@ -157,7 +164,7 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
                                                format_real(totals.items), format_real(totals.amount),
                                                rate_text(totals.buyers, totals.visitors)};
       const std::array<std::string_view, 5> texts = {sums[0], sums[1], sums[2], sums[3], sums[4]};
-      locked.set_cell_texts(row, c::kVisitors, texts);
+      locked->set_cell_texts(row, c::kVisitors, texts);
     }
   }
   result.reader_starts = pipeline.reader_starts();

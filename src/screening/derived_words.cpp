@@ -4,16 +4,15 @@
 #include <memory>
 #include <optional>
 
-#include "base/parallel_pieces.h"
 #include "base/text.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "screening/keyword_index.h"
-#include "screening/renumber.h"
 #include "screening/word_matcher.h"
 #include "tables/columns/derived.h"
+#include "tables/sliced_pass.h"
 
 namespace yanzhou {
 
@@ -70,34 +69,34 @@ std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywor
 }
 
 DedupeResult dedupe_derived_words(ResultTable& table) {
-  auto locked = table.lock();
-  // The keywords where they stand: the table stays locked and unchanged until the removals are known.
-  const std::vector<ResultTable::Row>& rows = locked.rows();
-  std::vector<std::string_view> keywords(rows.size());
-  for_each_piece(rows.size(), 16384, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) keywords[i] = rows[i].cells.get(columns::derived::kKeyword);
-  });
-  std::vector<bool> removed = dedupe_removals(keywords);
+  // The keywords as they stand now, read a slice at a time; the removals are worked out with the table
+  // free, and the rows they name removed by identity.
+  const ColumnTexts keywords = read_column(table, columns::derived::kKeyword);
+  std::vector<std::string_view> views(keywords.ids.size());
+  for (std::size_t i = 0; i < views.size(); ++i) views[i] = keywords.text(i);
+  const std::vector<bool> removed = dedupe_removals(views);
+  std::vector<RowId> gone;
+  for (std::size_t i = 0; i < removed.size(); ++i)
+    if (removed[i]) gone.push_back(keywords.ids[i]);
   DedupeResult result;
-  result.removed = static_cast<int>(
-      locked.remove_rows_if([&](const ResultTable::Row&, std::size_t index) { return removed[index]; }));
-  result.rows = locked.row_count();
-  renumber_rows(locked);
+  result.removed = static_cast<int>(remove_rows_by_id(table, gone));
+  renumber_rows(table);
+  result.rows = table.row_count();
   return result;
 }
 
 std::size_t screen_derived_words(
     ResultTable& table, const std::function<std::optional<std::vector<std::string>>()>& changed_words) {
-  auto locked = table.lock();
   std::unique_ptr<WordMatcher> matcher;
-  std::size_t removed = locked.remove_rows_if([&](const ResultTable::Row& row, std::size_t) {
+  const std::vector<RowId> gone = select_rows(table, [&](const ResultTable::Row& row) {
     if (std::optional<std::vector<std::string>> words = changed_words(); words || !matcher) {
       matcher = std::make_unique<WordMatcher>(
           words ? *words : std::vector<std::string>{});  // for the rows from here on
     }
     return matcher->contains_any(row.cells.get(columns::derived::kKeyword));
   });
-  renumber_rows(locked);
+  const std::size_t removed = remove_rows_by_id(table, gone);
+  renumber_rows(table);
   return removed;
 }
 
@@ -107,8 +106,7 @@ void start_derived_dedupe(WindowModel& window, JobControl& jobs) {
     return;
   }
   jobs.start_job(JobKind::derived_dedupe, window, [&window] {
-    // The whole table in one locked pass (a second or so for a million rows); the status line then shows
-    // the count after the last row. No window call is made while the table is locked.
+    // The status line shows the count after the last row.
     DedupeResult result = dedupe_derived_words(window.table(controls::derived::kTable));
     if (result.rows + result.removed > 0)
       window.set_text(controls::shell::kStatusLabel,

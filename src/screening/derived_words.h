@@ -25,7 +25,8 @@ std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords);
 // The same by the literal rule: a substring search of the growing seen-words text for every row.
 std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywords);
 
-// Runs "去重" on the table under its lock and renumbers the rows. Returns the rows left and removed.
+// Runs "去重" on the rows as they stand when it starts and renumbers the rows; the table is locked a slice
+// at a time (tables/sliced_pass.h). Returns the rows left and removed.
 struct DedupeResult {
   int rows = 0;
   int removed = 0;

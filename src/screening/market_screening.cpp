@@ -6,9 +6,9 @@
 #include "jobs/controls/market_page.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
-#include "screening/renumber.h"
 #include "screening/word_matcher.h"
 #include "tables/columns/market.h"
+#include "tables/sliced_pass.h"
 
 namespace yanzhou {
 namespace {
@@ -46,10 +46,10 @@ MarketLimits read_market_limits(WindowModel& window) {
 
 std::size_t screen_market_rows(ResultTable& table, const MarketLimits& limits) {
   WordMatcher words(limits.delete_words);
-  auto locked = table.lock();
-  std::size_t deleted = locked.remove_rows_if(
-      [&](const ResultTable::Row& row, std::size_t) { return outside(row, limits, words); });
-  renumber_rows(locked);
+  const std::vector<RowId> gone =
+      select_rows(table, [&](const ResultTable::Row& row) { return outside(row, limits, words); });
+  const std::size_t deleted = remove_rows_by_id(table, gone);
+  renumber_rows(table);
   return deleted;
 }
 

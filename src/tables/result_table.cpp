@@ -1,6 +1,9 @@
 #include "tables/result_table.h"
 
+#include <algorithm>
+#include <chrono>
 #include <new>
+#include <thread>
 
 namespace yanzhou {
 
@@ -35,16 +38,34 @@ int table_locks_held_by_this_thread() {
   return locks_held;
 }
 
-ResultTable::Locked::Locked(ResultTable& table) : table_(&table), lock_(table.mutex_) {
+ResultTable::Locked::Locked(ResultTable& table) : table_(&table), lock_(table.mutex_, std::defer_lock) {
+  if (!lock_.try_lock()) {
+    table.waiting_.fetch_add(1, std::memory_order_relaxed);
+    lock_.lock();
+    table.waiting_.fetch_sub(1, std::memory_order_relaxed);
+  }
   ++locks_held;
+}
+
+ResultTable::Locked ResultTable::lock_after_waiters() {
+  // The lock is not handed on by itself: a thread taking it again at once would keep a waiter out.
+  // Each waiter holds it a moment; this one gives up after a few milliseconds all the same.
+  if (locks_held == 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    while (waiting_.load(std::memory_order_relaxed) > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+  }
+  return lock();
 }
 
 ResultTable::Locked::~Locked() {
   if (!lock_.owns_lock()) return;  // moved from
   --locks_held;
   unsigned changes = changes_;
+  if (changes & kRowsReshaped) ++table_->reshapes_;
   ResultTable* table = table_;
   lock_.unlock();
+  released_.clear();
   table->notify(changes);
 }
 
@@ -68,10 +89,11 @@ void ResultTable::Locked::reserve_rows(std::size_t count) {
   }
 }
 
-void ResultTable::Locked::append_rows(std::vector<PackedCells>&& cells) {
-  table_->rows_.reserve(table_->rows_.size() + cells.size());
+void ResultTable::Locked::append_rows(std::span<PackedCells> cells) {
+  std::vector<Row>& rows = table_->rows_;
+  if (rows.capacity() - rows.size() < cells.size())  // grown by half at least: batch after batch moves few
+    reserve_rows(std::max(rows.size() + cells.size(), rows.capacity() + rows.capacity() / 2));
   for (PackedCells& row : cells) append_packed(std::move(row));
-  cells = {};
 }
 
 int ResultTable::Locked::append_packed(PackedCells cells) {
@@ -168,7 +190,11 @@ void ResultTable::Locked::delete_row(int row) {
 }
 
 void ResultTable::Locked::delete_all_rows() {
-  table_->rows_.clear();
+  if (released_.empty()) {
+    released_.swap(table_->rows_);
+  } else {
+    table_->rows_.clear();
+  }
   table_->first_id_ = table_->next_id_;  // every id given so far is gone
   table_->positions_.clear();
   table_->positions_valid_ = true;

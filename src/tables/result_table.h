@@ -1,14 +1,17 @@
 #pragma once
 // The store behind every result list: titled columns, rows of texts, a check state, a row value and cell
-// images per row, and the current row. Every operation is atomic; a command that must see a consistent
-// table (sort, row commands, screenings, export) takes the lock for its whole run through lock().
+// images per row, and the current row. Every operation is atomic; a short command that must see a
+// consistent table (sort, row commands, export) takes the lock for its whole run through lock(), and a
+// long pass over many rows (screenings, imports) takes it a slice at a time (tables/sliced_pass.h).
 // Observers hear of changes after the lock is released, so a view can coalesce them. A run that holds the
 // lock never waits for the window's thread meanwhile: the window's view reads the table.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,8 +61,8 @@ class ResultTable {
     int append_row(std::span<const std::string_view> cells);
     // Makes room for `count` rows in all, so appending them moves none (nothing when the memory is refused).
     void reserve_rows(std::size_t count);
-    // Appends rows made elsewhere, in their order (`cells` is left empty).
-    void append_rows(std::vector<PackedCells>&& cells);
+    // Appends rows made elsewhere, in their order, moving their cells out.
+    void append_rows(std::span<PackedCells> cells);
     std::string_view cell_text(int row, int column) const;
     void set_cell_text(int row, int column, std::string_view text);
     // The cells from `first_column` on (as many as `texts`, within the columns), the row made once.
@@ -111,7 +114,12 @@ class ResultTable {
       return table_->rows_;
     }
     void note(unsigned change) { changes_ |= change; }
+    // The rows to read, in order.
+    const std::vector<Row>& all_rows() const { return table_->rows_; }
     bool has_check_boxes() const { return table_->has_check_boxes_; }
+    // How many locked runs so far removed or reordered rows: a pass that lets go of the lock between
+    // slices sees by it whether the rows' positions still hold.
+    std::uint64_t reshapes() const { return table_->reshapes_; }
 
     Locked(Locked&&) = default;
     ~Locked();
@@ -124,12 +132,16 @@ class ResultTable {
     ResultTable* table_;
     std::unique_lock<std::recursive_mutex> lock_;
     unsigned changes_ = 0;
+    std::vector<Row> released_;  // rows deleted in this run, freed once the lock is let go
   };
 
   ResultTable(std::string name, std::vector<TableColumn> columns, bool has_check_boxes = true);
 
   const std::string& name() const { return name_; }
   Locked lock() { return Locked(*this); }
+  // The lock once the threads waiting for it now have had it: what a pass that locks the table slice
+  // after slice takes, so the window is never kept waiting for more than a slice.
+  Locked lock_after_waiters();
 
   // Single operations, each under the lock. Rows and columns count from 0; an index outside the table
   // reads as empty (or 0, or -1 for images and the current row) and writes nothing.
@@ -177,6 +189,8 @@ class ResultTable {
   RowId first_id_ = 0, next_id_ = 0;
   std::vector<std::int32_t> positions_;
   bool positions_valid_ = true;
+  std::uint64_t reshapes_ = 0;
+  std::atomic<int> waiting_{0};  // threads waiting for the lock
   std::mutex observer_mutex_;
   Observer observer_;
 };

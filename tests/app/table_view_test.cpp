@@ -229,5 +229,20 @@ TEST(TableView, ModelKeepsQtsRules) {
   EXPECT_EQ(model.rowCount(), 0);
 }
 
+// The view reads blocks of rows under one lock; whatever a worker changes is read afresh from then on,
+// before the next refresh, and so is a tick made through the view.
+TEST(TableView, ModelShowsEveryChangeOnceItIsMade) {
+  ResultTable table("市场行情列表框", {{"编号", 50}, {"关键词", 100}, {"搜索人气", 100}});
+  fill_market(table, {"3", "1", "2"});
+  ResultTableModel model(table);
+  EXPECT_EQ(model.data(model.index(1, 2), Qt::DisplayRole).toString(), "1");
+  std::thread([&] { table.set_cell_text(1, 2, "9"); }).join();
+  EXPECT_EQ(model.data(model.index(1, 2), Qt::DisplayRole).toString(), "9");
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_TRUE(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(table.check_state(0), 1);
+}
+
 }  // namespace
 }  // namespace yanzhou::testing
