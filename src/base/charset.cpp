@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "base/utf8.h"
 
@@ -41,7 +44,23 @@ bool decode_to_utf16(std::string_view input, const char* from, std::string& utf1
 
 }  // namespace
 
-IconvConverter::IconvConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+namespace {
+
+// One handle of each conversion is kept open for the program's life: the module iconv loads for it then
+// stays loaded, and a converter made per file or per reply never loads and unloads it again (an unload
+// inside the loader, beside another thread's load, is also what ThreadSanitizer cannot follow).
+void keep_loaded(const char* to, const char* from) {
+  static std::mutex lock;
+  static std::set<std::pair<std::string, std::string>> kept;
+  std::lock_guard guard(lock);
+  if (kept.emplace(to, from).second) iconv_open(to, from);
+}
+
+}  // namespace
+
+IconvConverter::IconvConverter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+  if (ok()) keep_loaded(to, from);
+}
 
 IconvConverter::~IconvConverter() {
   if (ok()) iconv_close(static_cast<iconv_t>(handle_));

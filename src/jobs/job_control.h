@@ -61,6 +61,8 @@ class JobControl {
   std::mutex& lock_of(JobKind kind) { return locks_[static_cast<int>(kind)]; }
   // True while a run of this kind holds its lock.
   bool running(JobKind kind);
+  // True from the start of a run of this kind by start_job to its very end (closing message included).
+  bool going(JobKind kind) const { return going_[static_cast<int>(kind)].load(); }
 
   // Sleeps `milliseconds`, waking early when `stop` (if given) becomes 1 or the program exits. Returns
   // false when it woke for one of those.
