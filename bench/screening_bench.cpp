@@ -14,6 +14,7 @@
 #include "screening/market_screening.h"
 #include "screening/word_matcher.h"
 #include "sim/market_data.h"
+#include "support/literal_rules.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "support/literal_rules.h"
 #include "tables/column_sort.h"
 #include "tables/insertion_order.h"
 #include "tables/result_table.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "support/pattern_matcher.h"
 #include "web/codecs.h"
-#include "web/pattern_matcher.h"
 
 namespace {
 

@@ -21,6 +21,10 @@
 
 #include "app/dialogs.h"
 #include "app/result_table_view.h"
+#include "jobs/controls/area_page.h"
+#include "jobs/controls/keyword_query_page.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/order_page.h"
 #include "offline/order_statistics.h"
 #include "tables/columns/area.h"
 #include "tables/columns/keyword_query.h"
@@ -116,10 +120,10 @@ std::optional<ChosenRow> chosen_row(ResultTable& table, int keyword_column) {
 }  // namespace
 
 std::optional<ChartKind> chart_kind_of(const std::string& table) {
-  if (table == "市场行情列表框") return ChartKind::market;
-  if (table == "地域列表框") return ChartKind::area;
-  if (table == "直通车关键词列表") return ChartKind::network;
-  if (table == "订单列表框") return ChartKind::orders;
+  if (table == controls::market::kTable.name()) return ChartKind::market;
+  if (table == controls::area::kTable.name()) return ChartKind::area;
+  if (table == controls::keyword_query::kTable.name()) return ChartKind::network;
+  if (table == controls::orders::kTable.name()) return ChartKind::orders;
   return std::nullopt;
 }
 

@@ -6,10 +6,12 @@
 #include <QWebEngineView>
 
 #include "app/browser_profile.h"
+#include "app/control_name.h"
 #include "app/main_window.h"
 #include "app/responsive_call.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
+#include "jobs/controls/login_window.h"
 #include "sessions/advisor_session.h"
 
 namespace yanzhou {
@@ -28,7 +30,8 @@ LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
     view->setUrl(QUrl("https://" + QString::fromStdString(main_window.config().advisor_host)));
     return view;
   });
-  connect(findChild<QPushButton*>("按钮1"), &QPushButton::clicked, this, &LoginWindow::confirm);
+  connect(findChild<QPushButton*>(qt_name(controls::login::kConfirmButton)), &QPushButton::clicked, this,
+          &LoginWindow::confirm);
 }
 
 void LoginWindow::confirm() {

@@ -10,6 +10,7 @@
 
 #include "app/browser_profile.h"
 #include "app/browser_setup.h"
+#include "app/control_name.h"
 #include "app/login_window.h"
 #include "app/progress_panel.h"
 #include "app/responsive_call.h"
@@ -26,8 +27,10 @@
 #include "jobs/controls/ad_pages.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/integration_page.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/market_page.h"
+#include "jobs/controls/order_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "offline/order_statistics.h"
@@ -57,7 +60,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
     return make_special(control, parent);
   });
 
-  if (auto* status = findChild<QLabel*>("提示标签")) {
+  if (auto* status = findChild<QLabel*>(qt_name(controls::shell::kStatusLabel))) {
     QFont font;
     font.setFamilies({QStringLiteral("幼圆"), QStringLiteral("YouYuan"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(20);
@@ -102,7 +105,7 @@ QWidget* MainWindow::make_special(const ControlLayout& layout, QWidget* parent) 
   }
   if (!browser_profile_) return new QWidget(parent);
   QWebEngineView* browser = browser_profile_->make_view(parent);
-  if (layout.name == "超文本浏览框2") {
+  if (layout.name == controls::shell::kWelcomeBrowser.name()) {
     browser->setUrl(options_.config.welcome_url.empty()
                         ? QUrl("qrc:/welcome.html")
                         : QUrl(QString::fromStdString(options_.config.welcome_url)));
@@ -136,10 +139,12 @@ void MainWindow::on_first_activation() {
 }
 
 void MainWindow::connect_banner() {
-  const std::pair<const char*, int> buttons[] = {{"图形按钮1", 0}, {"图形按钮2", 1}, {"图形按钮3", 3}};
+  namespace shell = controls::shell;
+  const std::pair<Control, int> buttons[] = {
+      {shell::kKeywordsBanner, 0}, {shell::kAdPlatformBanner, 1}, {shell::kCalculatorBanner, 3}};
   for (const auto& entry : buttons) {
     const int page = entry.second;
-    if (auto* button = findChild<QAbstractButton*>(entry.first)) {
+    if (auto* button = findChild<QAbstractButton*>(qt_name(entry.first))) {
       connect(button, &QAbstractButton::clicked, this,
               [this, page] { model_.select_page(controls::shell::kPages, page); });
     }
@@ -177,13 +182,13 @@ void MainWindow::open_login_window() {
 }
 
 void MainWindow::connect_logins() {
-  if (auto* button = findChild<QAbstractButton*>("生意参谋登陆按钮"))
+  if (auto* button = findChild<QAbstractButton*>(qt_name(controls::market::kLoginButton)))
     connect(button, &QAbstractButton::clicked, this, &MainWindow::open_login_window);
 }
 
 void MainWindow::connect_collectors() {
   auto on_click = [this](Control button, auto handler) {
-    if (auto* widget = findChild<QAbstractButton*>(QString::fromStdString(button.str())))
+    if (auto* widget = findChild<QAbstractButton*>(qt_name(button)))
       connect(widget, &QAbstractButton::clicked, this, handler);
   };
   on_click(controls::market::kSearchButton,
@@ -203,10 +208,10 @@ void MainWindow::connect_collectors() {
 }
 
 void MainWindow::connect_offline_analyses() {
-  if (auto* integrate = findChild<QAbstractButton*>("按钮1"))
+  if (auto* integrate = findChild<QAbstractButton*>(qt_name(controls::integration::kStartButton)))
     connect(integrate, &QAbstractButton::clicked, this,
             [this] { start_store_integration(model_, jobs_, options_.config); });
-  if (auto* orders = findChild<QAbstractButton*>("订单导入按钮"))
+  if (auto* orders = findChild<QAbstractButton*>(qt_name(controls::orders::kImportButton)))
     connect(orders, &QAbstractButton::clicked, this,
             [this] { start_order_statistics(model_, jobs_, options_.config); });
 }

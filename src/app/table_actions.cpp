@@ -5,12 +5,14 @@
 #include <QStandardPaths>
 
 #include "app/chart_window.h"
+#include "app/control_name.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/result_table_view.h"
 #include "app/work_memory.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
+#include "jobs/controls/integration_page.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/job_control.h"
@@ -25,9 +27,10 @@ namespace yanzhou {
 namespace {
 
 std::optional<RangeTicking::Group> range_group(const std::string& table) {
-  if (table == "市场行情列表框" || table == "地域列表框") return RangeTicking::Group::market_and_area;
-  if (table == "直通车关键词列表") return RangeTicking::Group::keyword_query;
-  if (table == "整合列表框") return RangeTicking::Group::integration;
+  if (table == controls::market::kTable.name() || table == controls::area::kTable.name())
+    return RangeTicking::Group::market_and_area;
+  if (table == controls::keyword_query::kTable.name()) return RangeTicking::Group::keyword_query;
+  if (table == controls::integration::kTable.name()) return RangeTicking::Group::integration;
   return std::nullopt;
 }
 
@@ -83,14 +86,15 @@ TableActions::TableActions(MainWindow& window, WindowModel& model, JobControl& j
   for (const TableLayout& layout : table_layouts()) {
     if (ResultTableView* view = window_.table_view(layout.name)) connect_table(view);
   }
-  const std::pair<const char*, const char*> exports[] = {{"生意参谋导出按钮", "市场行情列表框"},
-                                                         {"按钮2", "整合列表框"},
-                                                         {"地域导出按钮", "地域列表框"},
-                                                         {"直通车关键词数据导出", "直通车关键词列表"},
-                                                         {"直通车衍生词导出按钮", "直通车衍生词列表"}};
+  namespace c = controls;
+  const std::pair<Control, Control> exports[] = {{c::market::kExportButton, c::market::kTable},
+                                                 {c::integration::kExportButton, c::integration::kTable},
+                                                 {c::area::kExportButton, c::area::kTable},
+                                                 {c::keyword_query::kExportButton, c::keyword_query::kTable},
+                                                 {c::derived::kExportButton, c::derived::kTable}};
   for (auto [button, table] : exports) {
-    auto* control = window_.findChild<QAbstractButton*>(button);
-    std::string name = table;
+    auto* control = window_.findChild<QAbstractButton*>(qt_name(button));
+    std::string name = table.str();
     if (control) connect(control, &QAbstractButton::clicked, this, [this, name] { export_table(name); });
     exportable_.insert(name);
   }
@@ -107,8 +111,7 @@ void TableActions::connect_table(ResultTableView* view) {
   }
   connect(view, &ResultTableView::rightClicked, this,
           [this, view](const QPoint& position) { pop_up_menu(view, position); });
-  connect(view, &ResultTableView::keyCommand, this,
-          [this, view](TableKey key) { run_key(static_cast<int>(key), view); });
+  connect(view, &ResultTableView::keyCommand, this, [this, view](TableKey key) { run_key(key, view); });
   if (std::optional<RangeTicking::Group> group = range_group(name)) {
     connect(view, &ResultTableView::userCheckChanged, this,
             [this, view, group = *group](RowId row, int state) {
@@ -124,15 +127,14 @@ void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_posit
   menu->setObjectName(QString::fromStdString(layout ? layout->title : view->table().name() + "菜单"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   if (layout) {
-    add_items(menu, layout->items,
-              [this, view](RowCommand command) { run_command(static_cast<int>(command), view); });
+    add_items(menu, layout->items, [this, view](RowCommand command) { run_command(command, view); });
     menu->addSeparator();
   }
   add_action(menu, QStringLiteral("查找关键词"), TableKey::find,
-             [this, view] { run_key(static_cast<int>(TableKey::find), view); });
+             [this, view] { run_key(TableKey::find, view); });
   if (exportable_.contains(view->table().name())) {
     add_action(menu, QStringLiteral("导出到表格"), TableKey::export_rows,
-               [this, view] { run_key(static_cast<int>(TableKey::export_rows), view); });
+               [this, view] { run_key(TableKey::export_rows, view); });
   }
   if (chart_kind_of(view->table().name())) {
     const std::string name = view->table().name();
@@ -141,9 +143,9 @@ void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_posit
   menu->popup(global_position + QPoint(3, 3));
 }
 
-void TableActions::run_command(int command_value, ResultTableView* view) {
+void TableActions::run_command(RowCommand command, ResultTableView* view) {
   ResultTable& table = view->table();
-  switch (static_cast<RowCommand>(command_value)) {
+  switch (command) {
     case RowCommand::none:
       break;
     case RowCommand::delete_all:
@@ -169,22 +171,22 @@ void TableActions::run_command(int command_value, ResultTableView* view) {
       model_.show_message("您选择列表框的选项就可以了");
       break;
     case RowCommand::market_pause:
-      jobs_.set_flag(jobs_.market_pause, 1);
+      jobs_.set_flag(jobs_.market_pause, true);
       break;
     case RowCommand::market_continue:
-      jobs_.set_flag(jobs_.market_pause, 0);
+      jobs_.set_flag(jobs_.market_pause, false);
       break;
     case RowCommand::market_stop:
-      jobs_.set_flag(jobs_.market_stop, 1);
+      jobs_.set_flag(jobs_.market_stop, true);
       break;
     case RowCommand::query_pause:
-      jobs_.set_flag(jobs_.query_pause, 1);
+      jobs_.set_flag(jobs_.query_pause, true);
       break;
     case RowCommand::query_continue:
-      jobs_.set_flag(jobs_.query_pause, 0);
+      jobs_.set_flag(jobs_.query_pause, false);
       break;
     case RowCommand::query_stop:
-      jobs_.set_flag(jobs_.query_stop, 1);
+      jobs_.set_flag(jobs_.query_stop, true);
       break;
     case RowCommand::retry_unanswered:
       if (std::optional<JobKind> kind = collector_of(table.name()); !kind || !jobs_.retries().retry(*kind))
@@ -198,9 +200,9 @@ void TableActions::copy_to_clipboard(const std::string& text) {
                                                       : "复制失败：剪贴板正被其他程序占用，请稍后再试");
 }
 
-void TableActions::run_key(int key_value, ResultTableView* view) {
+void TableActions::run_key(TableKey key, ResultTableView* view) {
   ResultTable& table = view->table();
-  switch (static_cast<TableKey>(key_value)) {
+  switch (key) {
     case TableKey::tick_all:
       tick_all(table);
       break;

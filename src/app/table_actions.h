@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "app/result_table_view.h"
+#include "tables/context_menus.h"
 #include "tables/row_commands.h"
 
 namespace yanzhou {
@@ -35,8 +37,8 @@ class TableActions : public QObject {
  private:
   void connect_table(ResultTableView* view);
   void pop_up_menu(ResultTableView* view, const QPoint& global_position);
-  void run_command(int command, ResultTableView* view);
-  void run_key(int key, ResultTableView* view);
+  void run_command(RowCommand command, ResultTableView* view);
+  void run_key(TableKey key, ResultTableView* view);
   // Puts `text` on the clipboard and tells the seller whether it went.
   void copy_to_clipboard(const std::string& text);
 

@@ -1,6 +1,9 @@
 #include "app/window_builder.h"
 
 #include "app/control_fit.h"
+#include "app/control_name.h"
+#include "jobs/controls/market_page.h"
+#include "jobs/controls/shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +23,8 @@
 namespace yanzhou {
 namespace {
 
+namespace shell = controls::shell;
+
 // The glyph and colour of each picture button.
 struct ButtonLook {
   const char* glyph;
@@ -28,13 +33,13 @@ struct ButtonLook {
 
 const std::map<QString, ButtonLook>& button_looks() {
   static const std::map<QString, ButtonLook> looks = {
-      {"图形按钮1", {"词", QColor(0xE8, 0x5D, 0x2A)}},
-      {"图形按钮2", {"车", QColor(0x2A, 0x7D, 0xE8)}},
-      {"图形按钮3", {"算", QColor(0x3B, 0xA5, 0x5C)}},
-      {"图形按钮4", {"视", QColor(0x88, 0x88, 0x88)}},
-      {"图形按钮5", {"记", QColor(0x88, 0x88, 0x88)}},
-      {"图形按钮6", {"导", QColor(0x88, 0x88, 0x88)}},
-      {"生意参谋图形筛选按钮", {"筛", QColor(0x8E, 0x44, 0xAD)}},
+      {qt_name(shell::kKeywordsBanner), {"词", QColor(0xE8, 0x5D, 0x2A)}},
+      {qt_name(shell::kAdPlatformBanner), {"车", QColor(0x2A, 0x7D, 0xE8)}},
+      {qt_name(shell::kCalculatorBanner), {"算", QColor(0x3B, 0xA5, 0x5C)}},
+      {qt_name(shell::kVideoBanner), {"视", QColor(0x88, 0x88, 0x88)}},
+      {qt_name(shell::kRecordsBanner), {"记", QColor(0x88, 0x88, 0x88)}},
+      {qt_name(shell::kNavigationBanner), {"导", QColor(0x88, 0x88, 0x88)}},
+      {qt_name(controls::market::kScreeningPictureButton), {"筛", QColor(0x8E, 0x44, 0xAD)}},
   };
   return looks;
 }
@@ -146,7 +151,7 @@ QPixmap picture_for(const QString& name, const QSize& size) {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area(0, 0, size.width(), size.height());
-  if (name == "图片框1") {  // the banner
+  if (name == qt_name(shell::kBannerPicture)) {  // the banner
     QLinearGradient gradient(area.topLeft(), area.topRight());
     gradient.setColorAt(0, QColor(0xFF, 0x6A, 0x00));
     gradient.setColorAt(1, QColor(0xFF, 0xA9, 0x4D));
@@ -158,7 +163,7 @@ QPixmap picture_for(const QString& name, const QSize& size) {
     painter.setFont(font);
     painter.drawText(area.adjusted(800, 0, -100, -10), Qt::AlignVCenter | Qt::AlignLeft,
                      "砚舟淘宝卖家工具箱");
-  } else if (name == "图片框3") {  // the contact code: a square pattern
+  } else if (name == qt_name(shell::kContactPicture)) {  // the contact code: a square pattern
     painter.fillRect(area, Qt::white);
     const int cells = 13;
     const double cell = area.width() / cells;
@@ -170,7 +175,7 @@ QPixmap picture_for(const QString& name, const QSize& size) {
           painter.fillRect(QRectF(column * cell, row * cell, cell, cell), Qt::black);
       }
     }
-  } else if (name == "图片框2") {  // the small "hide" icon
+  } else if (name == qt_name(controls::market::kHidePanelPicture)) {  // the small "hide" icon
     painter.setBrush(QColor(0x55, 0x55, 0x55));
     painter.setPen(Qt::NoPen);
     painter.drawPolygon(QPolygonF({{area.width() * 0.2, area.height() * 0.8},

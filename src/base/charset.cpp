@@ -5,8 +5,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -51,9 +51,11 @@ namespace {
 // inside the loader, beside another thread's load, is also what ThreadSanitizer cannot follow).
 void keep_loaded(const char* to, const char* from) {
   static std::mutex lock;
-  static std::set<std::pair<std::string, std::string>> kept;
+  // Never destroyed: the handles stay reachable to the very end (the leak checker counts them as kept).
+  static auto* const kept = new std::map<std::pair<std::string, std::string>, iconv_t>();
   std::lock_guard guard(lock);
-  if (kept.emplace(to, from).second) iconv_open(to, from);
+  if (!kept->contains({to, from}))
+    kept->emplace(std::pair<std::string, std::string>(to, from), iconv_open(to, from));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ AdReply AdQuery::ask(const std::string& url, const std::string& referer_text, st
 std::optional<AdReply> AdQuery::ask_through_checks(const std::string& url, const std::string& referer_text,
                                                    std::string_view marker,
                                                    std::span<const RecordField> fields, WindowModel& window,
-                                                   JobControl& jobs, std::atomic<int>* pause,
-                                                   const std::atomic<int>* stop) {
+                                                   JobControl& jobs, std::atomic<bool>* pause,
+                                                   const std::atomic<bool>* stop) {
   AdReply reply = ask(url, referer_text, marker, fields);
   for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
     if (!wait_out_ad_risk_control(window, jobs, pause, stop)) return std::nullopt;
@@ -87,14 +87,14 @@ void tell_ad_login_expired(WindowModel& window, bool full) {
   window.show_message("登录失效 请重新登录");
 }
 
-bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<int>* pause,
-                              const std::atomic<int>* stop) {
+bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<bool>* pause,
+                              const std::atomic<bool>* stop) {
   static const std::string kWhy = "直通车要求验证（滑块或操作过于频繁）";
   if (pause && stop) {
-    jobs.set_flag(*pause, 1);
+    jobs.set_flag(*pause, true);
     jobs.pause_gate(*pause, *stop, window,
                     kWhy + "，已暂停：请在“登陆直通车”页完成验证，再点“继续搜索”接着查询当前关键词");
-    return stop->load() != 1 && !jobs.exiting();
+    return !stop->load() && !jobs.exiting();
   }
   window.show_message(kWhy + "：请在“登陆直通车”页完成验证，再点“确定”接着查询当前关键词");
   return !jobs.exiting() && !jobs.stop_marker_raised();

@@ -43,8 +43,8 @@ class AdQuery {
   std::optional<AdReply> ask_through_checks(const std::string& url, const std::string& referer_text,
                                             std::string_view marker, std::span<const RecordField> fields,
                                             WindowModel& window, JobControl& jobs,
-                                            std::atomic<int>* pause = nullptr,
-                                            const std::atomic<int>* stop = nullptr);
+                                            std::atomic<bool>* pause = nullptr,
+                                            const std::atomic<bool>* stop = nullptr);
 
  private:
   CookieStore& store_;
@@ -63,8 +63,8 @@ void tell_ad_login_expired(WindowModel& window, bool full);
 // instead. A run with pause flags (the network perspective) pauses as "暂停搜索" would, the seller reads
 // why, and "继续搜索" goes on ("停止搜索" ends it). The others have no such commands: the seller reads why
 // in a message, and the run goes on once it is closed.
-bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<int>* pause = nullptr,
-                              const std::atomic<int>* stop = nullptr);
+bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<bool>* pause = nullptr,
+                              const std::atomic<bool>* stop = nullptr);
 
 // What a run without pause commands (related words, areas) tells the seller when the risk control still
 // answers after kRiskControlRetries: the run ends there.

@@ -141,7 +141,7 @@ class MarketRun {
         break;
       }
       progress.step();
-      if (!*went_on || jobs_.market_stop.load() == 1) break;
+      if (!*went_on || jobs_.market_stop.load()) break;
       jobs_.sleep(pause_ms_, &jobs_.market_stop);
     }
     // After the login went, the keyword it went at and those after it are left to a retry.
@@ -159,7 +159,7 @@ class MarketRun {
   // The pause gate, then the stop test; true when the run must end.
   bool stopped(const std::string& paused_text = "已经暂停获取") {
     jobs_.pause_gate(jobs_.market_pause, jobs_.market_stop, window_, paused_text);
-    if (jobs_.market_stop.load() != 1) return false;
+    if (!jobs_.market_stop.load()) return false;
     window_.set_text(controls::shell::kStatusLabel, "已经停止操作");
     return true;
   }
@@ -174,7 +174,7 @@ class MarketRun {
         case ReplyKind::risk_control:
           // Paused as "暂停" would; "继续" asks for the same keyword again, a few times at most, then goes
           // on with the next one.
-          jobs_.set_flag(jobs_.market_pause, 1);
+          jobs_.set_flag(jobs_.market_pause, true);
           if (retries < kRiskControlRetries) {
             if (stopped(kRiskControl)) return false;
             continue;
@@ -294,8 +294,8 @@ void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& confi
         MarketRun(window, jobs, config, cookies, session).run(std::move(retry));
       },
       [&jobs] {
-        jobs.set_flag(jobs.market_stop, 0);
-        jobs.set_flag(jobs.market_pause, 0);
+        jobs.set_flag(jobs.market_stop, false);
+        jobs.set_flag(jobs.market_pause, false);
       });
 }
 

@@ -79,7 +79,7 @@ class NetworkRun {
   // The pause gate, then the stop test; true when the run must end.
   bool stopped(const std::string& paused_text = "已经暂停获取") {
     jobs_.pause_gate(jobs_.query_pause, jobs_.query_stop, window_, paused_text);
-    if (jobs_.query_stop.load() != 1) return false;
+    if (!jobs_.query_stop.load()) return false;
     window_.set_text(controls::shell::kStatusLabel, "已经停止操作");
     return true;
   }
@@ -102,7 +102,7 @@ class NetworkRun {
     }
     if (reply.kind == ReplyKind::risk_control) {
       unanswered_.add(keyword);
-      jobs_.set_flag(jobs_.query_pause, 1);
+      jobs_.set_flag(jobs_.query_pause, true);
       if (stopped("直通车要求验证（滑块或操作过于频繁），关键词“" + keyword + "”已重试" +
                   std::to_string(kRiskControlRetries) +
                   "次仍未通过，已暂停：点“继续搜索”接着查询下一个关键词"))
@@ -159,7 +159,7 @@ class NetworkRun {
     if (!device) return false;
     if (device->kind == ReplyKind::risk_control) return true;
     if (!write_records(keyword, *device, col::kPc)) return false;
-    if (jobs_.query_stop.load() == 1) return false;
+    if (jobs_.query_stop.load()) return false;
     jobs_.sleep(pause_ms_, &jobs_.query_stop);
     return true;
   }
@@ -217,8 +217,8 @@ void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& confi
         NetworkRun(window, jobs, config, cookies, session).run(std::move(retry));
       },
       [&jobs] {
-        jobs.set_flag(jobs.query_stop, 0);
-        jobs.set_flag(jobs.query_pause, 0);
+        jobs.set_flag(jobs.query_stop, false);
+        jobs.set_flag(jobs.query_pause, false);
       });
 }
 

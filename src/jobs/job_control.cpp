@@ -12,8 +12,8 @@ JobControl::~JobControl() {
   shut_down(std::chrono::milliseconds(0));
 }
 
-void JobControl::set_flag(std::atomic<int>& flag, int value) {
-  flag.store(value ? 1 : 0);
+void JobControl::set_flag(std::atomic<bool>& flag, bool value) {
+  flag.store(value);
   std::lock_guard lock(wake_mutex_);
   wake_.notify_all();
 }
@@ -36,8 +36,8 @@ thread_local RunProgress* current_progress = nullptr;
 thread_local std::string closing_message;
 }  // namespace
 
-bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
-  auto woken = [&] { return exiting_.load() || (stop && stop->load() == 1); };
+bool JobControl::sleep(long milliseconds, const std::atomic<bool>* stop) {
+  auto woken = [&] { return exiting_.load() || (stop && stop->load()); };
   const auto length = std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
   if (current_progress) current_progress->waiting_until(RunProgress::Clock::now() + length);
   std::unique_lock lock(wake_mutex_);
@@ -46,16 +46,16 @@ bool JobControl::sleep(long milliseconds, const std::atomic<int>* stop) {
   return slept;
 }
 
-void JobControl::pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window,
-                            const std::string& paused_text) {
+void JobControl::pause_gate(const std::atomic<bool>& pause, const std::atomic<bool>& stop,
+                            WindowModel& window, const std::string& paused_text) {
   std::string shown;
   auto show = [&](const std::string& text) {
     if (shown != text) window.set_text(controls::shell::kStatusLabel, text);
     shown = text;
   };
-  while (pause.load() == 1 && !exiting_.load()) {
+  while (pause.load() && !exiting_.load()) {
     show(paused_text);
-    if (stop.load() == 1) {
+    if (stop.load()) {
       show("已经停止操作");
       return;
     }

@@ -41,9 +41,9 @@ class JobControl {
   JobControl(const JobControl&) = delete;
   JobControl& operator=(const JobControl&) = delete;
 
-  // The four flags, 0 or 1. Writing one wakes every sleeping run so it can look at it.
-  std::atomic<int> market_pause{0}, market_stop{0}, query_pause{0}, query_stop{0};
-  void set_flag(std::atomic<int>& flag, int value);
+  // The four flags. Writing one wakes every sleeping run so it can look at it.
+  std::atomic<bool> market_pause{false}, market_stop{false}, query_pause{false}, query_stop{false};
+  void set_flag(std::atomic<bool>& flag, bool value);
 
   // The stop marker: empty until the remote notice raises it ("bwngepl"); never cleared.
   void raise_stop_marker();
@@ -64,14 +64,14 @@ class JobControl {
   // True from the start of a run of this kind by start_job to its very end (closing message included).
   bool going(JobKind kind) const { return going_[static_cast<int>(kind)].load(); }
 
-  // Sleeps `milliseconds`, waking early when `stop` (if given) becomes 1 or the program exits. Returns
+  // Sleeps `milliseconds`, waking early when `stop` (if given) is raised or the program exits. Returns
   // false when it woke for one of those.
-  bool sleep(long milliseconds, const std::atomic<int>* stop = nullptr);
+  bool sleep(long milliseconds, const std::atomic<bool>* stop = nullptr);
 
-  // The pause gate: while `pause` is 1 the status label reads `paused_text` ("已经暂停获取" unless a run
-  // says why it paused itself); when `stop` is 1 it reads "已经停止操作" and the gate opens. The label is
-  // written only when its text changes.
-  void pause_gate(const std::atomic<int>& pause, const std::atomic<int>& stop, WindowModel& window,
+  // The pause gate: while `pause` is raised the status label reads `paused_text` ("已经暂停获取" unless a run
+  // says why it paused itself); when `stop` is raised it reads "已经停止操作" and the gate opens. The label
+  // is written only when its text changes.
+  void pause_gate(const std::atomic<bool>& pause, const std::atomic<bool>& stop, WindowModel& window,
                   const std::string& paused_text = "已经暂停获取");
 
   // Starts a run on a thread of its own; the window never waits for it.

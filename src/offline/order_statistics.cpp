@@ -94,21 +94,6 @@ bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::
 
 }  // namespace
 
-OrderSummary summarize_orders(std::string_view bytes, ResultTable& table,
-                              const std::function<bool()>& stopped) {
-  bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || is_valid_utf8(bytes);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  table.delete_all_rows();
-  OrderStretch whole;
-  whole.bytes = bytes;
-  whole.utf8 = utf8;
-  whole.stopped = &stopped;
-  const ParsedOrders parsed = parse_orders(whole, &table, nullptr, false);
-  OrderSummary summary = parsed.summary;
-  summary.capped = parsed.capped;
-  return summary;
-}
-
 OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
                                   const std::function<bool()>& stopped, const OrderFileSplit& split) {
   std::string_view bytes = file.bytes();

@@ -25,7 +25,10 @@ inline constexpr std::array<std::string_view, 5> kOrderStatuses = {"卖家已发
 // bytes per byte of the file (kOrderTableAllowance for a small one): a file whose every byte starts an
 // order cannot make a gigabyte of rows out of 16 MiB. Three, so that with the file's pages passing
 // through and the allocator's slack the program grows by less than four bytes per byte; a store's export
-// needs less than one. Past either cap, the import ends there and keeps the orders before.
+// needs less than one. Past either cap, the import ends there and keeps the orders before. A big file's
+// stretches, parsed side by side, each hold to the byte cap over their own bytes: a file denser than the
+// cap ends at the first stretch that passes it, so where it ends depends on how the file was cut; a file
+// within the caps gives the same orders however it is cut.
 inline constexpr std::size_t kMaxOrderRows = 10'000'000;
 inline constexpr std::size_t kOrderTableBytesPerByte = 3;
 inline constexpr std::size_t kOrderTableAllowance = 1 << 20;
@@ -46,12 +49,6 @@ struct OrderSummary {
 // The seller's text for an import that ended at a cap, naming it; empty for none.
 std::string order_cap_text(OrderCap cap);
 
-// Lists the orders of the file's bytes (GB18030, or UTF-8 with a byte-order mark or valid throughout) in
-// the table (emptied first) and sums them up (how orders are cut: offline/order_parser.h). `stopped` is
-// asked before each order.
-OrderSummary summarize_orders(std::string_view file_bytes, ResultTable& table,
-                              const std::function<bool()>& stopped);
-
 // How a big file is cut to be parsed side by side: into at most `parts` stretches (0: one per core) of at
 // least `min_bytes` each.
 struct OrderFileSplit {
@@ -59,9 +56,11 @@ struct OrderFileSplit {
   std::size_t min_bytes = 16 << 20;
 };
 
-// The same over a file read as it goes (UTF-8 when its bytes are, found by a first pass): the bytes are
-// read in ahead of the parsing and given back behind it, so a big file never stays in memory whole. The
-// orders, their 编号 and the sums are those of one pass from the beginning, however the file is cut.
+// Lists the orders of a file (GB18030, or UTF-8 with a byte-order mark or valid throughout, found by a
+// first pass) in the table (emptied first) and sums them up (how orders are cut: offline/order_parser.h).
+// `stopped` is asked before each order. The file is read as it goes: the bytes are read in ahead of the
+// parsing and given back behind it, so a big file never stays in memory whole. The orders, their 编号 and
+// the sums are those of one pass from the beginning, however the file is cut.
 OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
                                   const std::function<bool()>& stopped, const OrderFileSplit& split = {});
 

@@ -54,20 +54,6 @@ std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords) {
   return removed;
 }
 
-std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywords) {
-  std::vector<bool> removed(keywords.size(), false);
-  std::string seen;
-  for (std::size_t j = 0; j < keywords.size(); ++j) {
-    if (j > 0 && seen.find(keywords[j]) != std::string::npos) {
-      removed[j] = true;
-    } else {
-      seen += keywords[j];
-      seen += "\r\n";
-    }
-  }
-  return removed;
-}
-
 DedupeResult dedupe_derived_words(ResultTable& table) {
   // The keywords as they stand now, read a slice at a time; the removals are worked out with the table
   // free, and the rows they name removed by identity.

@@ -22,8 +22,6 @@ class WindowModel;
 // earlier keyword, kept or not, since a removed keyword is itself part of a kept one.
 std::vector<bool> dedupe_removals(std::span<const std::string_view> keywords);
 std::vector<bool> dedupe_removals(const std::vector<std::string>& keywords);
-// The same by the literal rule: a substring search of the growing seen-words text for every row.
-std::vector<bool> literal_dedupe_removals(const std::vector<std::string>& keywords);
 
 // Runs "去重" on the rows as they stand when it starts and renumbers the rows; the table is locked a slice
 // at a time (tables/sliced_pass.h). Returns the rows left and removed.

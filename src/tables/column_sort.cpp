@@ -80,8 +80,7 @@ double date_time_days(std::string_view text) {
 }
 
 void sort_table(ResultTable& table, int column, const SortOptions& options) {
-  SortKind kind =
-      options.kind >= 0 && options.kind <= 4 ? static_cast<SortKind>(options.kind) : SortKind::text;
+  const SortKind kind = options.kind;
   ResultTable::Locked locked = table.lock();
   std::vector<ResultTable::Row>& rows = locked.rows();
   const std::size_t n = rows.size();

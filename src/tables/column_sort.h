@@ -14,8 +14,8 @@ enum class SortKind { number = 0, text = 1, date_time = 2, false_last = 3, cell_
 
 struct SortOptions {
   std::vector<std::string> mapping;  // "cell text:other key" entries
-  int kind = 0;                      // a SortKind; anything outside 0..4 is taken as text
-  bool case_counts = true;           // text keys only
+  SortKind kind = SortKind::number;
+  bool case_counts = true;  // text keys only
   bool ascending = true;
 };
 

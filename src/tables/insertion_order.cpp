@@ -464,19 +464,4 @@ std::vector<std::uint32_t> insertion_order(const SortKeys& keys) {
       [&](std::uint32_t a, std::uint32_t b) { return keys.compare(a, b); });
 }
 
-std::vector<std::uint32_t> literal_insertion_order(const SortKeys& keys) {
-  std::vector<std::uint32_t> list;
-  for (std::uint32_t r = 0; r < keys.size(); ++r) {
-    std::size_t p;
-    if (keys.kind == SortKeys::Kind::false_last) {
-      p = keys.is_false[r] ? r + 1 : 1;
-    } else {
-      p = insertion_position(list.size(),
-                             [&](std::size_t position) { return keys.compare(r, list[position - 1]); });
-    }
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(p - 1), r);
-  }
-  return list;
-}
-
 }  // namespace yanzhou

@@ -3,8 +3,8 @@
 // list, each at the position a halving search finds (ties are not stable: see insertion_position). The
 // order is reproduced exactly: for number keys whose distinct values lie more than the tolerance apart
 // (nearly every column) in O(n log n) from counts of lower and equal keys; otherwise in O(n log² n) with a
-// list of blocks indexed by a Fenwick tree. The literal O(n²) insertion is kept as the reference for tests
-// and benchmarks.
+// list of blocks indexed by a Fenwick tree. The tests hold it to the literal O(n²) insertion, written apart
+// from this code.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +26,5 @@ struct SortKeys {
 
 // Source rows in the order the insertion leaves them (ascending).
 std::vector<std::uint32_t> insertion_order(const SortKeys& keys);
-std::vector<std::uint32_t> literal_insertion_order(const SortKeys& keys);
 
 }  // namespace yanzhou

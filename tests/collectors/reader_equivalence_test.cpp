@@ -12,9 +12,9 @@
 #include "collectors/market_reply.h"
 #include "collectors/related_word_collector.h"
 #include "collectors/service_reply.h"
+#include "support/pattern_matcher.h"
 #include "tables/columns/derived.h"
 #include "web/codecs.h"
-#include "web/pattern_matcher.h"
 
 namespace yanzhou {
 namespace {

@@ -29,7 +29,7 @@ TEST(JobControl, PauseContinueAndStopAtTheGate) {
   JobControl jobs;
   MemoryWindow window;
   std::atomic<int> passed{0};
-  jobs.set_flag(jobs.query_pause, 1);
+  jobs.set_flag(jobs.query_pause, true);
   jobs.start([&] {
     jobs.pause_gate(jobs.query_pause, jobs.query_stop, window);
     passed = 1;
@@ -37,17 +37,17 @@ TEST(JobControl, PauseContinueAndStopAtTheGate) {
   ASSERT_TRUE(eventually([&] { return window.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
   std::this_thread::sleep_for(60ms);
   EXPECT_EQ(passed.load(), 0);  // stays at the gate
-  jobs.set_flag(jobs.query_pause, 0);
+  jobs.set_flag(jobs.query_pause, false);
   EXPECT_TRUE(eventually([&] { return passed.load() == 1; }));
 
   passed = 0;
-  jobs.set_flag(jobs.query_pause, 1);
+  jobs.set_flag(jobs.query_pause, true);
   jobs.start([&] {
     jobs.pause_gate(jobs.query_pause, jobs.query_stop, window);
-    passed = jobs.query_stop.load() == 1 ? 2 : 1;
+    passed = jobs.query_stop.load() ? 2 : 1;
   });
   ASSERT_TRUE(eventually([&] { return window.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
-  jobs.set_flag(jobs.query_stop, 1);
+  jobs.set_flag(jobs.query_stop, true);
   EXPECT_TRUE(eventually([&] { return passed.load() == 2; }));
   EXPECT_EQ(window.text(controls::shell::kStatusLabel), "已经停止操作");
 }
@@ -58,7 +58,7 @@ TEST(JobControl, SleepsWakeOnStopAndExit) {
   std::atomic<bool> finished_early{false};
   jobs.start([&] { finished_early = !jobs.sleep(60000, &jobs.market_stop); });
   std::this_thread::sleep_for(20ms);
-  jobs.set_flag(jobs.market_stop, 1);
+  jobs.set_flag(jobs.market_stop, true);
   ASSERT_TRUE(eventually([&] { return finished_early.load(); }));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
   EXPECT_TRUE(jobs.sleep(5));  // a short sleep runs its course
@@ -66,8 +66,8 @@ TEST(JobControl, SleepsWakeOnStopAndExit) {
   // Program exit ends a run that sleeps, and a gate that pauses, at once.
   std::atomic<int> ended{0};
   MemoryWindow window;
-  jobs.set_flag(jobs.market_stop, 0);
-  jobs.set_flag(jobs.market_pause, 1);
+  jobs.set_flag(jobs.market_stop, false);
+  jobs.set_flag(jobs.market_pause, true);
   jobs.start([&] {
     jobs.sleep(60000, &jobs.market_stop);
     ++ended;
@@ -142,7 +142,7 @@ TEST(JobControl, ProgressOfARun) {
   EXPECT_EQ(figures.done, 1u);
   EXPECT_EQ(figures.total, 4u);
   EXPECT_LE(figures.wait_seconds_left, 2.0);
-  jobs.set_flag(jobs.query_stop, 1);
+  jobs.set_flag(jobs.query_stop, true);
   ASSERT_TRUE(eventually([&] { return !jobs.progress(JobKind::area).figures().going; }));
   figures = jobs.progress(JobKind::area).figures();
   EXPECT_EQ(figures.wait_seconds_left, 0);

@@ -1,6 +1,10 @@
 #include "jobs/memory_window.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/order_page.h"
@@ -21,9 +25,10 @@ TEST(MemoryWindow, StartsAsTheWindowDoes) {
   EXPECT_FALSE(window.table(controls::orders::kTable).has_check_boxes());
   EXPECT_THROW(window.table(Control{"no such table"}), std::invalid_argument);
   // Dialogs answer from the queue, then as if cancelled.
-  window.queue_dialog_answer("/tmp/x.xls");
-  EXPECT_EQ(window.save_file("/tmp"), "/tmp/x.xls");
-  EXPECT_EQ(window.save_file("/tmp"), std::nullopt);
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  window.queue_dialog_answer(folder + "/x.xls");
+  EXPECT_EQ(window.save_file(folder), folder + "/x.xls");
+  EXPECT_EQ(window.save_file(folder), std::nullopt);
 }
 
 }  // namespace

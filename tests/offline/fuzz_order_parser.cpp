@@ -7,6 +7,7 @@
 
 #include "offline/order_statistics.h"
 #include "offline/streamed_file.h"
+#include "support/whole_order_summary.h"
 
 // Random bytes as an order file: listed whole, and read from a file cut into stretches parsed side by side,
 // which must give the same orders and sums.

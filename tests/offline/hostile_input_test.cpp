@@ -20,6 +20,7 @@
 #include "offline/streamed_file.h"
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
+#include "support/whole_order_summary.h"
 
 namespace yanzhou {
 namespace {

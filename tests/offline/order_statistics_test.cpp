@@ -18,6 +18,7 @@
 #include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "sessions/service_config.h"
+#include "support/whole_order_summary.h"
 #include "tables/table_export.h"
 
 namespace yanzhou {

@@ -9,6 +9,7 @@
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
+#include "support/literal_rules.h"
 
 namespace yanzhou {
 namespace {

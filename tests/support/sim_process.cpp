@@ -24,8 +24,9 @@ std::string sim_executable() {
 SimProcess::SimProcess(std::vector<std::string> extra_args, std::string state_dir)
     : state_dir_(std::move(state_dir)) {
   if (state_dir_.empty()) {
-    char pattern[] = "/tmp/yanzhou-sim-XXXXXX";
-    state_dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "yanzhou-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
+    state_dir_ = pattern;
     own_state_dir_ = true;
   }
   std::vector<std::string> args = {

@@ -10,6 +10,7 @@
 #include "base/charset.h"
 #include "base/numbers.h"
 #include "base/text.h"
+#include "support/literal_rules.h"
 #include "tables/insertion_order.h"
 
 namespace yanzhou {
@@ -90,7 +91,7 @@ TEST(ColumnSort, BigTablesSortAsTheirKeysOrder) {
     ResultTable& table = *owner;
     for (int r = 0; r < table.row_count(); r += 3) table.set_check_state(r, 1);
     SortOptions options;
-    options.kind = static_cast<int>(c.kind);
+    options.kind = c.kind;
     sort_table(table, 2, options);
     std::vector<std::uint32_t> expected = insertion_order(c.expected);
     ASSERT_EQ(table.row_count(), static_cast<int>(expected.size()));
@@ -165,7 +166,7 @@ TEST(ColumnSort, OtherKindsAndTheMapping) {
   auto text_owner = table_of({"b", "A", "a", "连", "B"});
   ResultTable& text = *text_owner;
   SortOptions by_text;
-  by_text.kind = 1;
+  by_text.kind = SortKind::text;
   sort_table(text, 2, by_text);
   EXPECT_EQ(numbers_of(text), (std::vector<int>{1, 4, 2, 0, 3}));  // A B a b 连: by GBK codes
   auto folded_owner = table_of({"b", "A", "a", "B"});
@@ -177,7 +178,7 @@ TEST(ColumnSort, OtherKindsAndTheMapping) {
   auto falses_owner = table_of({"真", "假", "x", "假"});
   ResultTable& falses = *falses_owner;
   SortOptions false_last;
-  false_last.kind = 3;
+  false_last.kind = SortKind::false_last;
   sort_table(falses, 2, false_last);
   EXPECT_EQ(numbers_of(falses), (std::vector<int>{2, 0, 1, 3}));
 
@@ -191,7 +192,7 @@ TEST(ColumnSort, OtherKindsAndTheMapping) {
   auto dates_owner = table_of({"2018-1-4", "2017-12-28 10:00:00", "2018/01/03", "no date"});
   ResultTable& dates = *dates_owner;
   SortOptions by_date;
-  by_date.kind = 2;
+  by_date.kind = SortKind::date_time;
   sort_table(dates, 2, by_date);
   EXPECT_EQ(numbers_of(dates), (std::vector<int>{3, 1, 2, 0}));
   EXPECT_DOUBLE_EQ(date_time_days("1900-1-1"), 2);

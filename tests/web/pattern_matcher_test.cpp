@@ -1,4 +1,4 @@
-#include "web/pattern_matcher.h"
+#include "support/pattern_matcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "base/html_charset.h"
+#include "support/pattern_matcher.h"
 #include "web/fetch_page.h"
-#include "web/pattern_matcher.h"
 #include "web/scripted_request.h"
 
 namespace yanzhou {

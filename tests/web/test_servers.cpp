@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "web/transport_settings.h"
 
@@ -22,8 +23,9 @@ std::string cookie_header(const httplib::Request& request) {
 }  // namespace
 
 TestServers::TestServers() {
-  char pattern[] = "/tmp/yanzhou-web-XXXXXX";
-  dir_ = mkdtemp(pattern);
+  std::string pattern = (std::filesystem::temp_directory_path() / "yanzhou-web-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
+  dir_ = pattern;
   certificates_ = sim::make_certificates(dir_, {"shop.test", "sub.shop.test", "side.shop.test", "evil.test"});
   std::filesystem::create_directory(dir_ + "/foreign");
   foreign_certificates_ = sim::make_certificates(dir_ + "/foreign", {"shop.test"}, "someone else's CA");

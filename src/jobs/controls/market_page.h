@@ -28,6 +28,7 @@ inline constexpr Control kLongest{"编辑框7"};
 inline constexpr Control kDeleteWords{"编辑框8"};
 inline constexpr Control kTickByListButton{"勾选词表"};
 inline constexpr Control kHidePanelLabel{"透明标签9"};
+inline constexpr Control kHidePanelPicture{"图片框2"};  // the small "hide" icon beside it
 
 inline constexpr Control kAll[] = {kPages,
                                    kKeywords,
@@ -50,6 +51,7 @@ inline constexpr Control kAll[] = {kPages,
                                    kLongest,
                                    kDeleteWords,
                                    kTickByListButton,
-                                   kHidePanelLabel};
+                                   kHidePanelLabel,
+                                   kHidePanelPicture};
 
 }  // namespace yanzhou::controls::market

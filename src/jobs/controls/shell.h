@@ -16,6 +16,7 @@ inline constexpr Control kNavigationBanner{"图形按钮6"};
 inline constexpr Control kVideoCaption{"透明标签4"};
 inline constexpr Control kRecordsCaption{"透明标签5"};
 inline constexpr Control kNavigationCaption{"透明标签6"};
+inline constexpr Control kBannerPicture{"图片框1"};
 inline constexpr Control kContactPicture{"图片框3"};
 inline constexpr Control kContactCaption{"透明标签17"};
 inline constexpr Control kWelcomeBrowser{"超文本浏览框2"};
@@ -31,6 +32,7 @@ inline constexpr Control kAll[] = {kPages,
                                    kVideoCaption,
                                    kRecordsCaption,
                                    kNavigationCaption,
+                                   kBannerPicture,
                                    kContactPicture,
                                    kContactCaption,
                                    kWelcomeBrowser};

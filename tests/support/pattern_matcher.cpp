@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "web/pattern_matcher.h"
+#include "support/pattern_matcher.h"
 
 #include <pcre2.h>
 

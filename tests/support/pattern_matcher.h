@@ -1,8 +1,10 @@
 #pragma once
-// Regular-expression search with numbered matches, in the dialect the replies are read with: an
-// ECMAScript-like syntax (lazy quantifiers, \w, classes, groups), letter case ignored, "^" and "$" at
-// line breaks, "." stopping at a line break and every non-overlapping match collected by default.
-// One search runs the pattern over the text once; reading a match by number afterwards costs O(1).
+// Regular-expression search with numbered matches, in the dialect the services' field patterns are
+// written in: an ECMAScript-like syntax (lazy quantifiers, \w, classes, groups), letter case ignored, "^"
+// and "$" at line breaks, "." stopping at a line break and every non-overlapping match collected by
+// default. The program reads replies with readers of its own; the tests and benchmarks hold those readers
+// to what the patterns find. One search runs the pattern over the text once; reading a match by number
+// afterwards costs O(1).
 
 #include <memory>
 #include <string>
