@@ -1,6 +1,7 @@
 #include "jobs/job_control.h"
 
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 #include "jobs/controls/shell.h"
@@ -140,6 +141,10 @@ std::string day_text(int days_back) {
 }
 
 std::string day_text(int days_back, std::chrono::system_clock::time_point now) {
+  // One conversion at a time: with TZ unset, every mktime reads the time zone again and rewrites the C
+  // library's copy of its name, under a lock of the library's own that ThreadSanitizer cannot see.
+  static std::mutex zone_lock;
+  std::lock_guard zone(zone_lock);
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
