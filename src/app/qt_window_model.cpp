@@ -54,6 +54,15 @@ void QtWindowModel::on_window(const std::function<void()>& call) {
   }
 }
 
+void QtWindowModel::post_to_window(std::function<void()> call) {
+  if (!window_) return;
+  if (QThread::currentThread() == window_->thread()) {
+    call();
+  } else {
+    QMetaObject::invokeMethod(window_, std::move(call), Qt::QueuedConnection);
+  }
+}
+
 QWidget* QtWindowModel::control(Control name) {
   if (!window_) return nullptr;
   auto* widget = window_->findChild<QWidget*>(q(name.str()));
@@ -85,9 +94,8 @@ std::string QtWindowModel::text(Control name) {
 }
 
 void QtWindowModel::set_text(Control name, const std::string& text) {
-  on_window([&] {
+  auto write = [this, name, value = q(text)]() mutable {
     QWidget* widget = control(name);
-    QString value = q(text);
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
       line->setText(value);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -101,7 +109,14 @@ void QtWindowModel::set_text(Control name, const std::string& text) {
     } else if (auto* browser = qobject_cast<QWebEngineView*>(widget)) {
       browser->setUrl(QUrl(value));  // a browser's text is its address
     }
-  });
+  };
+  // An edit box's text is read back from the copy the window keeps, which the write updates: a worker
+  // waits for that write. Any other text is posted; a later call that waits comes after it all the same.
+  if (is_edit_box(name)) {
+    on_window(write);
+  } else {
+    post_to_window(write);
+  }
 }
 
 std::uint64_t QtWindowModel::text_generation(Control control) {
@@ -154,19 +169,19 @@ bool QtWindowModel::is_visible(Control name) {
 }
 
 void QtWindowModel::set_visible(Control name, bool visible) {
-  on_window([&] {
+  post_to_window([this, name, visible] {
     if (QWidget* widget = control(name)) widget->setVisible(visible);
   });
 }
 
 void QtWindowModel::set_width(Control name, int width) {
-  on_window([&] {
+  post_to_window([this, name, width] {
     if (QWidget* widget = control(name)) set_placed_width(widget, width);
   });
 }
 
 void QtWindowModel::select_page(Control page_set, int index) {
-  on_window([&] {
+  post_to_window([this, page_set, index] {
     if (auto* pages = qobject_cast<QTabWidget*>(control(page_set))) pages->setCurrentIndex(index);
   });
 }

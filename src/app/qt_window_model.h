@@ -1,6 +1,8 @@
 #pragma once
-// The window model over the real widgets. Each call is carried out whole on the window's thread; a worker
-// that calls it waits for that call alone.
+// The window model over the real widgets. Each call is carried out whole on the window's thread. A worker
+// never waits for a setter (a text other than an edit box's, visibility, width, page): it is posted, and
+// the window carries out the posted calls in order, before any later call a worker waits for. A call that
+// answers (a read, a dialog, a message) makes its worker wait for that call alone.
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +46,7 @@ class QtWindowModel : public WindowModel {
 
  private:
   void on_window(const std::function<void()>& call);
+  void post_to_window(std::function<void()> call);
   // The widget of a control; a name the window does not have is a fault of the window port.
   QWidget* control(Control control);
 

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
+#include "collectors/keyword_run.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/shell.h"
 #include "sessions/usage_ping.h"
@@ -33,25 +34,21 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
   usage_ping(config, CounterId::area);
   ResultTable& table = window.table(page::kTable);
   if (!retry) table.delete_all_rows();  // a retry adds to the rows of the run it completes
-  std::lock_guard lock(jobs.lock_of(JobKind::area));
+  KeywordRun keyword_run(window, jobs, JobKind::area);
   PerspectiveQuery query = retry ? std::move(*retry)
                                  : read_perspective_query(window, page::kKeywords, page::kPeriod,
                                                           page::kDelay, config.pause_scale);
   AdQuery ask(cookies, session);
-  RunProgress& progress = jobs.progress(JobKind::area);
-  progress.set_total(query.keywords.size());
-  UnansweredKeywords unanswered;
   bool ended_told = false;  // the run ended at a report whose message the seller has read
-  for (std::size_t i = 0; i < query.keywords.size(); ++i) {
+  keyword_run.over(query.keywords, [&](std::size_t i) {
     const std::string& keyword = query.keywords[i];
-    if (jobs.stop_marker_raised() || jobs.exiting()) break;
     window.set_text(controls::shell::kStatusLabel, "正在透视---" + keyword + "省份信息");
     const std::string url = area_url(config, keyword, query.dates.start, query.dates.end);
     const std::optional<AdReply> reply =
         ask.ask_through_checks(url, area_referer(keyword), "area", kFields, window, jobs);
-    if (report_ends_run(reply, window, jobs, query.keywords, i, unanswered)) {
+    if (report_ends_run(reply, window, jobs, query.keywords, i, keyword_run.unanswered())) {
       ended_told = reply.has_value();
-      break;
+      return KeywordTurn::unfinished;
     }
     for (const RecordValues& record : reply->records) {
       std::vector<std::string> row(col::kKeyword + 1);
@@ -66,11 +63,11 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
     }
-    progress.step();
     jobs.sleep(query.pause_ms);
-  }
-  unanswered.tell(
-      window, jobs, JobKind::area, "数据处理完毕",
+    return KeywordTurn::next;
+  });
+  keyword_run.tell_end(
+      "数据处理完毕",
       [&window, &jobs, &config, &cookies, &session, query](std::vector<std::string> keywords) {
         PerspectiveQuery again = query;
         again.keywords = std::move(keywords);

@@ -6,9 +6,9 @@
 
 #include "base/text.h"
 #include "collectors/keyword_rows.h"
+#include "collectors/keyword_run.h"
 #include "collectors/market_reply.h"
 #include "collectors/risk_control.h"
-#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
@@ -110,7 +110,7 @@ class MarketRun {
 
   void run(std::optional<MarketAsk> retry) {
     usage_ping(config_, CounterId::market);
-    std::lock_guard lock(jobs_.lock_of(JobKind::market));
+    keyword_run_.emplace(window_, jobs_, JobKind::market);
     if (retry) {
       asked_ = std::move(*retry);
     } else {
@@ -128,34 +128,33 @@ class MarketRun {
       known_.emplace(locked, columns::market::kKeyword);
     }
     bool login_gone = false;
-    RunProgress& progress = jobs_.progress(JobKind::market);
-    progress.set_total(keywords.size());
-    for (const std::string& line : keywords) {
-      if (jobs_.stop_marker_raised()) break;
-      if (stopped()) break;
-      std::optional<bool> went_on = collect(std::string(trim_blanks(line)));
+    keyword_run_->over(keywords, [&](std::size_t i) {
+      if (stopped()) return KeywordTurn::unfinished;
+      std::optional<bool> went_on = collect(std::string(trim_blanks(keywords[i])));
       if (!went_on) {
         login_gone = true;
-        for (std::size_t i = static_cast<std::size_t>(&line - keywords.data()); i < keywords.size(); ++i)
-          unanswered_.add(std::string(trim_blanks(keywords[i])));
-        break;
+        for (std::size_t k = i; k < keywords.size(); ++k)
+          unanswered().add(std::string(trim_blanks(keywords[k])));
+        return KeywordTurn::unfinished;
       }
-      progress.step();
-      if (!*went_on || jobs_.market_stop.load()) break;
+      if (!*went_on || jobs_.market_stop.load()) return KeywordTurn::last;
       jobs_.sleep(pause_ms_, &jobs_.market_stop);
-    }
+      return KeywordTurn::next;
+    });
     // After the login went, the keyword it went at and those after it are left to a retry.
     if (login_gone) window_.set_text(page::kLoginButton, kNotLoggedIn);
-    unanswered_.tell(window_, jobs_, JobKind::market, login_gone ? kLoginGone : "关键词已经处理完毕",
-                     [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
-                      &session = session_, asked = asked_](std::vector<std::string> again) {
-                       MarketAsk ask = asked;
-                       ask.keywords = std::move(again);
-                       start_run(window, jobs, config, cookies, session, std::move(ask));
-                     });
+    keyword_run_->tell_end(login_gone ? kLoginGone : "关键词已经处理完毕",
+                           [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
+                            &session = session_, asked = asked_](std::vector<std::string> again) {
+                             MarketAsk ask = asked;
+                             ask.keywords = std::move(again);
+                             start_run(window, jobs, config, cookies, session, std::move(ask));
+                           });
   }
 
  private:
+  UnansweredKeywords& unanswered() { return keyword_run_->unanswered(); }
+
   // The pause gate, then the stop test; true when the run must end.
   bool stopped(const std::string& paused_text = "已经暂停获取") {
     jobs_.pause_gate(jobs_.market_pause, jobs_.market_stop, window_, paused_text);
@@ -179,10 +178,10 @@ class MarketRun {
             if (stopped(kRiskControl)) return false;
             continue;
           }
-          unanswered_.add(keyword);
+          unanswered().add(keyword);
           return !stopped(kRiskControlGaveUp + keyword + "”");
         case ReplyKind::broken:
-          unanswered_.add(keyword);  // nothing for this keyword, the run goes on
+          unanswered().add(keyword);  // nothing for this keyword, the run goes on
           return true;
         case ReplyKind::no_records:
           return true;
@@ -261,7 +260,7 @@ class MarketRun {
   std::optional<KeywordRows> known_;
   long counter_ = 0;
   MarketAsk asked_;
-  UnansweredKeywords unanswered_;
+  std::optional<KeywordRun> keyword_run_;  // from the run's start, under the job's lock
   std::chrono::steady_clock::time_point last_progress_{};
 };
 

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
+#include "collectors/keyword_run.h"
 #include "collectors/risk_control.h"
-#include "collectors/unanswered_keywords.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/shell.h"
 #include "sessions/usage_ping.h"
@@ -44,28 +44,23 @@ class NetworkRun {
 
   void run(std::optional<PerspectiveQuery> retry) {
     usage_ping(config_, CounterId::network);
-    std::lock_guard lock(jobs_.lock_of(JobKind::network));
+    keyword_run_.emplace(window_, jobs_, JobKind::network);
     asked_ = retry ? std::move(*retry)
                    : read_perspective_query(window_, page::kKeywords, page::kPeriod, page::kDelay,
                                             config_.pause_scale);
     pause_ms_ = asked_.pause_ms;
     dates_ = asked_.dates;
     const std::vector<std::string>& keywords = asked_.keywords;
-    RunProgress& progress = jobs_.progress(JobKind::network);
-    progress.set_total(keywords.size());
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-      if (jobs_.stop_marker_raised() || jobs_.exiting()) break;
+    keyword_run_->over(keywords, [&](std::size_t i) {
       window_.set_text(controls::shell::kStatusLabel, "正在查询---" + keywords[i] + "数据信息" +
                                                           std::to_string(i + 1) + "/" +
                                                           std::to_string(keywords.size()));
-      if (!collect(keywords[i])) {
-        if (login_gone_) unanswered_.add_from(keywords, i);
-        break;
-      }
-      progress.set_done(i + 1);
-    }
-    unanswered_.tell(
-        window_, jobs_, JobKind::network, "数据处理完毕",
+      if (collect(keywords[i])) return KeywordTurn::next;
+      if (login_gone_) unanswered().add_from(keywords, i);
+      return KeywordTurn::unfinished;
+    });
+    keyword_run_->tell_end(
+        "数据处理完毕",
         [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
          asked = asked_](std::vector<std::string> again) {
           PerspectiveQuery query = asked;
@@ -76,6 +71,8 @@ class NetworkRun {
   }
 
  private:
+  UnansweredKeywords& unanswered() { return keyword_run_->unanswered(); }
+
   // The pause gate, then the stop test; true when the run must end.
   bool stopped(const std::string& paused_text = "已经暂停获取") {
     jobs_.pause_gate(jobs_.query_pause, jobs_.query_stop, window_, paused_text);
@@ -101,14 +98,14 @@ class NetworkRun {
       return std::nullopt;
     }
     if (reply.kind == ReplyKind::risk_control) {
-      unanswered_.add(keyword);
+      unanswered().add(keyword);
       jobs_.set_flag(jobs_.query_pause, true);
       if (stopped("直通车要求验证（滑块或操作过于频繁），关键词“" + keyword + "”已重试" +
                   std::to_string(kRiskControlRetries) +
                   "次仍未通过，已暂停：点“继续搜索”接着查询下一个关键词"))
         return std::nullopt;
     }
-    if (reply.kind == ReplyKind::broken) unanswered_.add(keyword);
+    if (reply.kind == ReplyKind::broken) unanswered().add(keyword);
     return asked;
   }
 
@@ -171,7 +168,7 @@ class NetworkRun {
   SessionTexts& session_;
   AdQuery query_;
   PerspectiveQuery asked_;
-  UnansweredKeywords unanswered_;
+  std::optional<KeywordRun> keyword_run_;  // from the run's start, under the job's lock
   bool login_gone_ = false;
   ResultTable& table_;
   long pause_ms_ = 0;

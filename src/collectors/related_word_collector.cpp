@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "collectors/ad_query.h"
+#include "collectors/keyword_run.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
 #include "tables/columns/derived.h"
@@ -37,35 +38,30 @@ void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& confi
 
 void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
          SessionTexts& session, std::optional<RelatedWordQuery> retry) {
-  std::lock_guard lock(jobs.lock_of(JobKind::related_word));
+  KeywordRun keyword_run(window, jobs, JobKind::related_word);
   RelatedWordQuery query = retry ? std::move(*retry)
                                  : RelatedWordQuery{split_lines(window.text(page::kKeywords)),
                                                     ad_dates(window.selected_index(page::kPeriod)).start};
   AdQuery ask(cookies, session);
   ResultTable& table = window.table(page::kTable);
-  RunProgress& progress = jobs.progress(JobKind::related_word);
-  progress.set_total(query.bidwords.size());
-  UnansweredKeywords unanswered;
   bool ended_told = false;  // the run ended at a report whose message the seller has read
-  for (std::size_t i = 0; i < query.bidwords.size(); ++i) {
-    const std::string& bidword = query.bidwords[i];
-    if (jobs.stop_marker_raised() || jobs.exiting()) break;
-    const std::string url = related_word_url(config, bidword, query.day);
+  keyword_run.over(query.bidwords, [&](std::size_t i) {
+    const std::string url = related_word_url(config, query.bidwords[i], query.day);
     std::optional<AdReply> reply =
         ask.ask_through_checks(url, kRelatedWordReferer, "word", kFields, window, jobs);
-    if (report_ends_run(reply, window, jobs, query.bidwords, i, unanswered)) {
+    if (report_ends_run(reply, window, jobs, query.bidwords, i, keyword_run.unanswered())) {
       ended_told = reply.has_value();
-      break;
+      return KeywordTurn::unfinished;
     }
     for (std::vector<std::string>& row : related_word_rows(reply->records)) {
       auto locked = table.lock();
       row[col::kNumber] = std::to_string(locked.row_count() + 1);
       locked.append_row(row);
     }
-    progress.step();
-  }
-  unanswered.tell(
-      window, jobs, JobKind::related_word, "处理完毕",
+    return KeywordTurn::next;
+  });
+  keyword_run.tell_end(
+      "处理完毕",
       [&window, &jobs, &config, &cookies, &session, day = query.day](std::vector<std::string> words) {
         start_run(window, jobs, config, cookies, session, RelatedWordQuery{std::move(words), day});
       },

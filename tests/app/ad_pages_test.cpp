@@ -53,6 +53,7 @@ TEST(AdPages, LoginThenANetworkRunPausedContinuedAndStoppedThroughTheMenu) {
     ASSERT_TRUE(wait_until([&] { return view->table().row_count() > rows; }));
     choose(view, {"操作执行", "停止搜索"});
     ASSERT_TRUE(wait_until([&] { return !window->jobs().running(JobKind::network); }));
+    QCoreApplication::processEvents();  // the run's texts, posted before it ended
     EXPECT_EQ(status->text(), "数据处理完毕");
     EXPECT_LT(view->table().row_count(), 6);
   }

@@ -249,6 +249,7 @@ TEST(QtWindowModel, WorkersReadAndWriteControlsThroughTheWindowThread) {
   });
   ASSERT_TRUE(wait_until([&] { return done.load(); }));  // the window's loop serves the worker meanwhile
   worker.join();
+  QCoreApplication::processEvents();        // the setters were posted, in order
   EXPECT_EQ(read, "连衣裙\r\n\r\n半身裙");  // lines end in CR LF
   EXPECT_EQ(window->findChild<QLabel*>("提示标签")->text(), "正在查询---连衣裙数据信息3/10");
   EXPECT_EQ(window->findChild<QPushButton*>("生意参谋登陆按钮")->text(), "登录成功");
@@ -279,7 +280,7 @@ TEST(QtWindowModel, EveryNamedControlIsAWidget) {
 }
 
 // A worker that holds a table lock and asks the window to wait for it is refused before it waits (the
-// window's view would wait for that lock: neither would go on).
+// window's view would wait for that lock: neither would go on); a setter, posted, waits for nothing.
 TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
   TestWindow window;
   WindowPortFaultHandler previous =
@@ -289,7 +290,8 @@ TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
   std::thread worker([&] {
     try {
       auto locked = window->table(controls::market::kTable.str()).lock();
-      window->model().set_visible(controls::shell::kContactPicture, true);
+      window->model().set_visible(controls::shell::kContactPicture, true);  // posted: it waits for nothing
+      window->model().is_visible(controls::shell::kContactPicture);         // a read waits for the window
     } catch (const std::logic_error& fault) {
       refused = fault.what();
     }
@@ -298,7 +300,8 @@ TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
   ASSERT_TRUE(wait_until([&] { return done.load(); }));
   worker.join();
   EXPECT_NE(refused.find("holds a table lock"), std::string::npos);
-  EXPECT_TRUE(window->findChild<QWidget*>("图片框3")->isHidden());  // the call was not made
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->findChild<QWidget*>("图片框3")->isHidden());  // the setter went through
   set_window_port_fault_handler(previous);
 }
 
@@ -428,6 +431,7 @@ TEST(MarketPage, PauseContinueAndStopThroughTheMenu) {
     ASSERT_TRUE(wait_until([&] { return view->table().row_count() > rows; }));
     choose(view, {"执行操作", "停止"});
     ASSERT_TRUE(wait_until([&] { return !window->jobs().running(JobKind::market); }));
+    QCoreApplication::processEvents();  // the run's texts, posted before it ended
     EXPECT_EQ(status->text(), "关键词已经处理完毕");
     EXPECT_LT(view->table().row_count(), 16);  // eight keywords of two words each were not all asked
   }
