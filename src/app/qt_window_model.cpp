@@ -49,7 +49,7 @@ void QtWindowModel::on_window(const std::function<void()>& call) {
   if (QThread::currentThread() == window_->thread()) {
     call();
   } else {
-    check_may_wait_for_window("a call to the window");
+    if (!check_may_wait_for_window("a call to the window")) return;  // it would wait for ever
     QMetaObject::invokeMethod(window_, call, Qt::BlockingQueuedConnection);
   }
 }
@@ -195,7 +195,7 @@ void QtWindowModel::show_message(const std::string& text) {
   // A worker's message blocks that worker only: the box shows without blocking the window, and the worker
   // waits until the box is gone. Whoever drops the last hold of `closed` (the box, or the queued call when
   // the window went away first) wakes it.
-  check_may_wait_for_window("show_message");
+  if (!check_may_wait_for_window("show_message")) return;
   std::promise<void> woken;
   std::future<void> done = woken.get_future();
   std::shared_ptr<void> closed(nullptr, [&woken](void*) { woken.set_value(); });

@@ -26,11 +26,9 @@ WindowPortFaultHandler& handler() {
 }
 
 void default_fault(const std::string& what) {
-#if defined(YANZHOU_STRICT_WINDOW_PORT) || !defined(NDEBUG)
   std::fprintf(stderr, "window port fault: %s\n", what.c_str());
+#if defined(YANZHOU_STRICT_WINDOW_PORT) || !defined(NDEBUG)
   std::abort();
-#else
-  (void)what;
 #endif
 }
 
@@ -78,9 +76,10 @@ void report_window_port_fault(const std::string& what) {
   }
 }
 
-void check_may_wait_for_window(std::string_view call) {
-  if (table_locks_held_by_this_thread() > 0)
-    report_window_port_fault(std::string(call) + " waits for the window while its thread holds a table lock");
+bool check_may_wait_for_window(std::string_view call) {
+  if (table_locks_held_by_this_thread() == 0) return true;
+  report_window_port_fault(std::string(call) + " waits for the window while its thread holds a table lock");
+  return false;
 }
 
 void check_control(Control control) {

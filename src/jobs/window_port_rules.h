@@ -3,8 +3,10 @@
 // - every name is a control of the window (the named constants of jobs/controls/);
 // - a thread that holds a table's lock never makes a call that waits for the window's thread (the
 //   window's view reads the tables: both would wait for ever).
-// A fault stops a strict build (debug builds and the test presets) at once; a release build goes on, and
-// a call with an unknown name does nothing. Tests may take the faults themselves.
+// Both are checked in every build. A fault stops a strict build (debug builds and the test presets) at
+// once; a release build writes it to the error output and goes on: a call with an unknown name does
+// nothing, and a call that would wait under a table lock is not made (it answers as for a missing control)
+// rather than wait for ever. Tests may take the faults themselves.
 
 #include <functional>
 #include <string>
@@ -21,8 +23,9 @@ bool is_main_window_control(std::string_view name);
 bool is_edit_box(Control control);
 
 void report_window_port_fault(const std::string& what);
-// Reports a fault when the calling thread holds a table lock; `call` names the call for the report.
-void check_may_wait_for_window(std::string_view call);
+// Reports a fault when the calling thread holds a table lock (`call` names the call for the report), and
+// tells whether the call may wait for the window.
+bool check_may_wait_for_window(std::string_view call);
 // Reports a fault when `control` is no control of the main window.
 void check_control(Control control);
 

@@ -305,6 +305,26 @@ TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
   set_window_port_fault_handler(previous);
 }
 
+// Where a fault does not stop the program (a release build), the call that would wait under a table lock
+// is not made: the worker goes on at once instead of waiting for ever.
+TEST(QtWindowModel, AWaitUnderATableLockIsNotMadeWhereFaultsGoOn) {
+  TestWindow window;
+  std::vector<std::string> faults;
+  WindowPortFaultHandler previous =
+      set_window_port_fault_handler([&](const std::string& what) { faults.push_back(what); });
+  const qsizetype shown = Dialogs::messages_shown().size();
+  std::thread worker([&] {
+    auto locked = window->table(controls::market::kTable.str()).lock();
+    window->model().show_message("不会显示");
+  });
+  worker.join();  // no wait for the window's loop: the call was not made
+  QCoreApplication::processEvents();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("holds a table lock"), std::string::npos);
+  EXPECT_EQ(Dialogs::messages_shown().size(), shown);
+  set_window_port_fault_handler(previous);
+}
+
 // A worker's message box blocks that worker until its OK, and leaves the window usable meanwhile.
 TEST(QtWindowModel, AWorkersMessageBlocksOnlyTheWorker) {
   TestWindow window;
