@@ -54,8 +54,7 @@ void keep_loaded(const char* to, const char* from) {
   // Never destroyed: the handles stay reachable to the very end (the leak checker counts them as kept).
   static auto* const kept = new std::map<std::pair<std::string, std::string>, iconv_t>();
   std::lock_guard guard(lock);
-  if (!kept->contains({to, from}))
-    kept->emplace(std::pair<std::string, std::string>(to, from), iconv_open(to, from));
+  if (auto [at, added] = kept->try_emplace({to, from}); added) at->second = iconv_open(to, from);
 }
 
 }  // namespace

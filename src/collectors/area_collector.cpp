@@ -59,9 +59,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kConversion] = one_decimal_hundredth(record[4], "%");
       row[col::kAveragePrice] = one_decimal_hundredth(record[5], "");
       row[col::kKeyword] = keyword;
-      auto locked = table.lock();
-      row[col::kNumber] = std::to_string(locked.row_count() + 1);
-      locked.append_row(row);
+      table.lock().append_numbered_row(std::move(row));
     }
     jobs.sleep(query.pause_ms);
     return KeywordTurn::next;

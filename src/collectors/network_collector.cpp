@@ -120,9 +120,8 @@ class NetworkRun {
     int row;
     if (!row_) {
       std::vector<std::string> fresh(col::kWireless + col::kGroupSize);
-      fresh[col::kNumber] = std::to_string(locked.row_count() + 1);
       fresh[col::kKeyword] = keyword;
-      row = locked.append_row(fresh);
+      row = locked.append_numbered_row(std::move(fresh));
       row_ = locked.row_id(row);
     } else if ((row = locked.row_of(*row_)) < 0) {
       return;

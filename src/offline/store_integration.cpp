@@ -137,14 +137,13 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
       if (!found) {
         namespace c = columns::integration;
         std::vector<std::string> row(c::kCount);
-        row[c::kNumber] = std::to_string(locked->row_count() + 1);
         row[c::kKeyword] = keyword;
         row[c::kVisitors] = visitors;
         row[c::kBuyers] = buyers;
         row[c::kItems] = items;
         row[c::kAmount] = amount;
         row[c::kConversion] = sheet->cell(r, kColumnM);
-        int appended = locked->append_row(row);
+        int appended = locked->append_numbered_row(std::move(row));
         index.add(trimmed, hash,
                   {locked->row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
                    read_number(amount)});

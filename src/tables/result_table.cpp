@@ -81,6 +81,12 @@ int ResultTable::Locked::append_row(std::span<const std::string_view> cells) {
   return append_packed(PackedCells(cells));
 }
 
+int ResultTable::Locked::append_numbered_row(std::vector<std::string> cells) {
+  if (cells.empty()) cells.emplace_back();
+  cells[0] = std::to_string(row_count() + 1);
+  return append_row(cells);
+}
+
 void ResultTable::Locked::reserve_rows(std::size_t count) {
   try {
     table_->rows_.reserve(count);

@@ -59,6 +59,8 @@ class ResultTable {
     int append_row(std::string_view first_cell);
     int append_row(const std::vector<std::string>& cells);
     int append_row(std::span<const std::string_view> cells);
+    // Appends a row whose cell 0 is its number: the rows before it, plus one.
+    int append_numbered_row(std::vector<std::string> cells);
     // Makes room for `count` rows in all, so appending them moves none (nothing when the memory is refused).
     void reserve_rows(std::size_t count);
     // Appends rows made elsewhere, in their order, moving their cells out.
