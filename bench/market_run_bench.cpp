@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   for (int existing : {10000, 100000, 1000000}) {
     MemoryWindow window;
     SessionTexts session;
+    MarketMemory memory;
     JobControl jobs;
     if (!confirm_advisor_login(window, browser, session, config)) return 1;
     ResultTable& table = window.table(controls::market::kTable);
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     window.set_text(controls::market::kKeywords, list);
     window.set_text(controls::shell::kStatusLabel, "");
     auto start = std::chrono::steady_clock::now();
-    start_market_collector(window, jobs, config, browser, session);
+    start_market_collector(window, jobs, config, browser, session, memory);
     while (window.text(controls::shell::kStatusLabel) != "关键词已经处理完毕" ||
            jobs.running(JobKind::market))
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

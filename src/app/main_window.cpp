@@ -191,8 +191,9 @@ void MainWindow::connect_collectors() {
     if (auto* widget = findChild<QAbstractButton*>(qt_name(button)))
       connect(widget, &QAbstractButton::clicked, this, handler);
   };
-  on_click(controls::market::kSearchButton,
-           [this] { start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  on_click(controls::market::kSearchButton, [this] {
+    start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_, market_memory_);
+  });
   on_click(controls::derived::kStartButton, [this] {
     start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_);
   });

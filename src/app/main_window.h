@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/qt_window_model.h"
+#include "collectors/market_collector.h"
 #include "sessions/service_config.h"
 #include "sessions/session_texts.h"
 #include "tables/result_table.h"
@@ -72,6 +73,7 @@ class MainWindow : public QWidget {
   BrowserProfile* browser_profile_ = nullptr;
   MemoryCookieStore memory_cookies_;
   SessionTexts sessions_;
+  MarketMemory market_memory_;  // the period and device of the last market run
   TableActions* table_actions_ = nullptr;
   std::unique_ptr<WorkMemory> work_memory_;
   bool activated_ = false;

@@ -58,13 +58,8 @@ long pause_milliseconds(int choice, double scale) {
 }
 
 // Period and device as the last run left them when a list has no selection.
-MarketQueryChoice read_choice(WindowModel& window) {
-  static MarketQueryChoice last = [] {
-    MarketQueryChoice first;
-    first.start_date = first.end_date = day_text(1);
-    return first;
-  }();
-  MarketQueryChoice choice = last;
+MarketQueryChoice read_choice(WindowModel& window, MarketMemory& memory) {
+  MarketQueryChoice choice = memory.last_choice();
   int device = window.selected_index(page::kDevice);
   if (device >= 0 && device <= 2) choice.device = std::to_string(device);
   choice.end_date = day_text(1);
@@ -81,7 +76,7 @@ MarketQueryChoice read_choice(WindowModel& window) {
     default:
       break;
   }
-  last = choice;
+  memory.remember(choice);
   return choice;
 }
 
@@ -94,18 +89,19 @@ struct MarketAsk {
 };
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-               SessionTexts& session, std::optional<MarketAsk> retry);
+               SessionTexts& session, MarketMemory& memory, std::optional<MarketAsk> retry);
 
 // One run: the state its steps share.
 class MarketRun {
  public:
   MarketRun(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-            SessionTexts& session)
+            SessionTexts& session, MarketMemory& memory)
       : window_(window),
         jobs_(jobs),
         config_(config),
         cookies_(cookies),
         session_(session),
+        memory_(memory),
         table_(window.table(page::kTable)) {}
 
   void run(std::optional<MarketAsk> retry) {
@@ -115,7 +111,7 @@ class MarketRun {
       asked_ = std::move(*retry);
     } else {
       asked_.pause_ms = pause_milliseconds(window_.selected_index(page::kDelay), config_.pause_scale);
-      asked_.choice = read_choice(window_);
+      asked_.choice = read_choice(window_, memory_);
       asked_.single_word = window_.is_checked(page::kSingleWordsOnly);
       asked_.keywords = split_lines(window_.text(page::kKeywords));
     }
@@ -143,13 +139,14 @@ class MarketRun {
     });
     // After the login went, the keyword it went at and those after it are left to a retry.
     if (login_gone) window_.set_text(page::kLoginButton, kNotLoggedIn);
-    keyword_run_->tell_end(login_gone ? kLoginGone : "关键词已经处理完毕",
-                           [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_,
-                            &session = session_, asked = asked_](std::vector<std::string> again) {
-                             MarketAsk ask = asked;
-                             ask.keywords = std::move(again);
-                             start_run(window, jobs, config, cookies, session, std::move(ask));
-                           });
+    keyword_run_->tell_end(
+        login_gone ? kLoginGone : "关键词已经处理完毕",
+        [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
+         &memory = memory_, asked = asked_](std::vector<std::string> again) {
+          MarketAsk ask = asked;
+          ask.keywords = std::move(again);
+          start_run(window, jobs, config, cookies, session, memory, std::move(ask));
+        });
   }
 
  private:
@@ -253,6 +250,7 @@ class MarketRun {
   const ServiceConfig& config_;
   const CookieStore& cookies_;
   SessionTexts& session_;
+  MarketMemory& memory_;
   ResultTable& table_;
   long pause_ms_ = 0;
   MarketQueryChoice choice_;
@@ -274,23 +272,36 @@ std::string market_request_url(const std::string& market_host, const MarketQuery
          "&keyword=" + url_encode(keyword, false, true) + "&sycmToken=" + token + "&_=" + time_stamp;
 }
 
+MarketQueryChoice MarketMemory::last_choice() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (last_) return *last_;
+  MarketQueryChoice first;
+  first.start_date = first.end_date = day_text(1);
+  return first;
+}
+
+void MarketMemory::remember(const MarketQueryChoice& choice) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  last_ = choice;
+}
+
 void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                            const CookieStore& cookies, SessionTexts& session) {
+                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory) {
   if (window.text(page::kLoginButton) == kNotLoggedIn) {
     window.show_message("请您先登录淘宝账号");
     return;
   }
-  start_run(window, jobs, config, cookies, session, std::nullopt);
+  start_run(window, jobs, config, cookies, session, memory, std::nullopt);
 }
 
 namespace {
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-               SessionTexts& session, std::optional<MarketAsk> retry) {
+               SessionTexts& session, MarketMemory& memory, std::optional<MarketAsk> retry) {
   jobs.start_job(
       JobKind::market, window,
-      [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
-        MarketRun(window, jobs, config, cookies, session).run(std::move(retry));
+      [&window, &jobs, &config, &cookies, &session, &memory, retry = std::move(retry)]() mutable {
+        MarketRun(window, jobs, config, cookies, session, memory).run(std::move(retry));
       },
       [&jobs] {
         jobs.set_flag(jobs.market_stop, false);

@@ -2,6 +2,8 @@
 // The market keyword collector: for every keyword of 编辑框2 the related words of the Business Advisor
 // market service, one row each in 市场行情列表框, words already in the table skipped.
 
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace yanzhou {
@@ -24,9 +26,22 @@ std::string market_request_url(const std::string& market_host, const MarketQuery
                                const std::string& keyword, const std::string& token,
                                const std::string& time_stamp);
 
+// What the market collector keeps of one window between its runs: the period and device of the last run,
+// taken again when a list has no selection. Runs on the window's worker read and write it.
+class MarketMemory {
+ public:
+  // The last run's choice; before any run, yesterday for the one-day period, every device.
+  MarketQueryChoice last_choice() const;
+  void remember(const MarketQueryChoice& choice);
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<MarketQueryChoice> last_;
+};
+
 // The button 行情搜索按钮: without a confirmed login the seller is told to log in; otherwise the flags
 // are cleared and a run starts on a worker. The references must outlive the run.
 void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                            const CookieStore& cookies, SessionTexts& session);
+                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory);
 
 }  // namespace yanzhou

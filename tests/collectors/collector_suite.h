@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "collectors/market_collector.h"
 #include "jobs/job_control.h"
 #include "jobs/memory_window.h"
 #include "sessions/service_config.h"
@@ -72,6 +73,7 @@ class CollectorSuite : public ::testing::Test {
   ServiceConfig config_;
   MemoryCookieStore browser_;
   SessionTexts session_;
+  MarketMemory market_memory_;
   MemoryWindow window_;
   JobControl jobs_;
   long mark_ = 0;

@@ -48,7 +48,7 @@ class MarketCollectorTest : public testing::CollectorSuite {
   void run(const std::string& keywords) {
     window_.set_text(controls::shell::kStatusLabel, "");
     window_.set_text(page::kKeywords, keywords);
-    start_market_collector(window_, jobs_, config_, browser_, session_);
+    start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
     ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
   }
   bool ended() {
@@ -75,9 +75,26 @@ class MarketCollectorTest : public testing::CollectorSuite {
 
 TEST_F(MarketCollectorTest, AskForALoginFirst) {
   MemoryWindow fresh;
-  start_market_collector(fresh, jobs_, config_, browser_, session_);
+  start_market_collector(fresh, jobs_, config_, browser_, session_, market_memory_);
   EXPECT_EQ(fresh.messages(), std::vector<std::string>{"请您先登录淘宝账号"});
   EXPECT_TRUE(market_requests().empty());
+}
+
+// A list without a selection asks as the window's last run did; another window's memory starts afresh.
+TEST_F(MarketCollectorTest, ListsWithoutASelectionAskAsTheWindowsLastRun) {
+  auto last_query = [&] { return std::string(market_requests().back()["query"]); };
+  window_.set_selected_index(page::kPeriod, 2);  // 最近30天
+  window_.set_selected_index(page::kDevice, 1);  // PC端
+  run("a\r\n");
+  window_.set_selected_index(page::kPeriod, -1);
+  window_.set_selected_index(page::kDevice, -1);
+  run("b\r\n");
+  EXPECT_NE(last_query().find("&dateType=recent30&device=1&keyword=%62&"), std::string::npos) << last_query();
+  MarketMemory other_window;
+  window_.set_text(controls::shell::kStatusLabel, "");
+  start_market_collector(window_, jobs_, config_, browser_, session_, other_window);
+  ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
+  EXPECT_NE(last_query().find("&dateType=recent1&device=0&keyword=%62&"), std::string::npos) << last_query();
 }
 
 TEST_F(MarketCollectorTest, SendsTheExactRequest) {
@@ -189,7 +206,7 @@ TEST_F(MarketCollectorTest, PauseContinueAndStop) {
   client_->configure(
       {{"default_record_count", 3}, {"faults", {{{"kind", "delay"}, {"delay_ms", 300}, {"count", 100}}}}});
   window_.set_text(page::kKeywords, "a\r\nb\r\nc\r\nd\r\ne\r\nf");
-  start_market_collector(window_, jobs_, config_, browser_, session_);
+  start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
   ASSERT_TRUE(eventually([&] { return window_.table(page::kTable).row_count() > 0; }));
   jobs_.set_flag(jobs_.market_pause, 1);
   ASSERT_TRUE(eventually([&] { return window_.text(controls::shell::kStatusLabel) == "已经暂停获取"; }));
@@ -231,7 +248,7 @@ TEST_F(MarketCollectorTest, RiskControlPausesTheRun) {
     next_round({{"default_record_count", 2},
                 {"faults", {{{"kind", kind}, {"endpoint", "/searchword/relatedWord.json"}}}}});
     window_.set_text(page::kKeywords, "a\r\nb");
-    start_market_collector(window_, jobs_, config_, browser_, session_);
+    start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
     ASSERT_TRUE(eventually(
         [&] { return window_.text(controls::shell::kStatusLabel).starts_with("生意参谋要求验证"); }));
     EXPECT_EQ(jobs_.market_pause.load(), 1);
@@ -309,7 +326,7 @@ TEST_F(MarketCollectorTest, RiskControlIsAskedAgainThreeTimesAtMost) {
       {{"default_record_count", 2},
        {"faults", {{{"kind", "captcha"}, {"endpoint", "/searchword/relatedWord.json"}, {"count", 4}}}}});
   window_.set_text(page::kKeywords, "a\r\nb");
-  start_market_collector(window_, jobs_, config_, browser_, session_);
+  start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
   for (std::size_t asked = 1; asked <= 4; ++asked) {
     ASSERT_TRUE(
         eventually([&] { return jobs_.market_pause.load() == 1 && market_requests().size() == asked; }));

@@ -127,7 +127,7 @@ class AllJobsStress : public testing::CollectorSuite {
 
   void start_collectors() {
     window_.set_text(controls::market::kKeywords, keyword_lines("连衣裙", 24));
-    start_market_collector(window_, jobs_, config_, browser_, session_);
+    start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
     window_.set_text(controls::derived::kKeywords, keyword_lines("半身裙", 12));
     start_related_word_collector(window_, jobs_, config_, browser_, session_);
     window_.set_text(controls::keyword_query::kKeywords, keyword_lines("衬衫", 12));
