@@ -253,7 +253,9 @@ ReplyShape reply_shape_from_json(const nlohmann::json& settings) {
       {"extra_keys", &ReplyShape::extra_keys},
       {"user_info", &ReplyShape::user_info}};
   ReplyShape shape;
-  for (const auto& [name, value] : settings.items()) {
+  for (const auto& item : settings.items()) {
+    const std::string& name = item.key();
+    const nlohmann::json& value = item.value();
     auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
                              [&name](const auto& entry) { return name == entry.first; });
     if (flag == std::end(kFlags)) throw std::invalid_argument("unknown reply_shape setting " + name);

@@ -41,10 +41,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr double kBaseMilliseconds = 30'000;
 constexpr double kMillisecondsPerByte = 1000.0 / (1 << 20);
+#if YANZHOU_READER_AS_LIMIT
 // The reader's address space: FreeXL holds a workbook of at most kMaxSheetBytes and a cell table of at
 // most 65,536 × 256 cells, well inside this; a crafted file that makes it ask for more fails its
 // allocation (and the reader dies or refuses) instead of pressing the machine's memory.
 constexpr rlim_t kReaderAddressSpace = rlim_t{2} << 30;
+#endif
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "app/work_memory.h"
 #include "gui_helpers.h"
 #include "gui_menus.h"
+#include "support/temp_path.h"
 
 namespace yanzhou::testing {
 namespace {
@@ -98,7 +99,7 @@ TEST(TableKeys, ExportAndTheKeysInTheMenu) {
   TestWindow window;
   window->show();
   ResultTableView* view = filled_view(window, {"连衣裙"});
-  const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-keys-export.xls").string();
+  const std::string path = testing::temp_path("yanzhou-keys-export.xls").string();
   std::filesystem::remove(path);
   Dialogs::queue_file_answer(QString::fromStdString(path));
   Dialogs::forget_messages();

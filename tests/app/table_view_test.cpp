@@ -19,6 +19,7 @@
 #include "app/table_actions.h"
 #include "gui_helpers.h"
 #include "gui_menus.h"
+#include "support/temp_path.h"
 #include "tables/column_sort.h"
 
 namespace yanzhou::testing {
@@ -167,7 +168,7 @@ TEST(TableView, ExportWritesTheTableAsGb18030) {
   TestWindow window;
   ResultTable& table = window->table("直通车衍生词列表");
   table.append_row(std::vector<std::string>{"1", "连衣裙", "12"});
-  std::string path = (std::filesystem::temp_directory_path() / "yanzhou-gui-export.xls").string();
+  std::string path = testing::temp_path("yanzhou-gui-export.xls").string();
   Dialogs::queue_file_answer(QString::fromStdString(path));
   QTest::mouseClick(window->findChild<QAbstractButton*>("直通车衍生词导出按钮"), Qt::LeftButton);
   ASSERT_TRUE(wait_until([] { return !Dialogs::messages_shown().isEmpty(); }));  // written on a worker

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -20,21 +23,58 @@
 #include "offline/streamed_file.h"
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
+#include "support/temp_path.h"
 #include "support/whole_order_summary.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YANZHOU_TEST_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define YANZHOU_TEST_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(YANZHOU_TEST_ASAN)
+#define YANZHOU_TEST_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(YANZHOU_TEST_TSAN)
+#define YANZHOU_TEST_TSAN 1
+#endif
+#if YANZHOU_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace yanzhou {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sanitizers keep freed memory in quarantine and shadow every byte: resident growth tells nothing there,
-// so the bounds are checked in the plain builds.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kGrowthTells = false;
-#else
-constexpr bool kGrowthTells = true;
-#endif
+#if YANZHOU_TEST_ASAN
+// AddressSanitizer keeps freed memory in quarantine and shadows every byte, so resident growth tells
+// nothing there: the heap bytes the program asks for are counted through the allocator's hooks instead,
+// and their peak is the growth.
+std::atomic<std::int64_t> heap_now{0};
+std::atomic<std::int64_t> heap_peak{0};
 
+void count_malloc(const volatile void*, std::size_t size) {
+  const std::int64_t now = heap_now += static_cast<std::int64_t>(size);
+  std::int64_t peak = heap_peak.load();
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+void count_free(const volatile void* pointer) {
+  heap_now -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
+}
+
+template <class Run>
+std::size_t peak_growth(Run run) {
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(count_malloc, count_free);
+  EXPECT_NE(installed, 0);
+  const std::int64_t before = heap_now.load();
+  heap_peak = before;
+  run();
+  return static_cast<std::size_t>(std::max<std::int64_t>(heap_peak.load() - before, 0));
+}
+#else
 // A field of /proc/self/status in bytes (VmRSS: resident now, VmHWM: its peak).
 std::size_t status_bytes(const std::string& field) {
   std::ifstream in("/proc/self/status");
@@ -53,10 +93,19 @@ std::size_t peak_growth(Run run) {
   const std::size_t peak = status_bytes("VmHWM");
   return peak > before ? peak - before : 0;
 }
+#endif
+
+// ThreadSanitizer's shadow and history grow with every byte touched: the bounds are checked in the other
+// builds.
+#if YANZHOU_TEST_TSAN
+constexpr bool kGrowthTells = false;
+#else
+constexpr bool kGrowthTells = true;
+#endif
 
 class Folder {
  public:
-  explicit Folder(const std::string& name) : path_(fs::temp_directory_path() / name) {
+  explicit Folder(const std::string& name) : path_(testing::temp_path(name)) {
     fs::remove_all(path_);
     fs::create_directories(path_);
   }

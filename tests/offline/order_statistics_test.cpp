@@ -18,6 +18,7 @@
 #include "offline/streamed_file.h"
 #include "offline/text_file.h"
 #include "sessions/service_config.h"
+#include "support/temp_path.h"
 #include "support/whole_order_summary.h"
 #include "tables/table_export.h"
 
@@ -56,7 +57,7 @@ TEST(OrderStatistics, GbkAndUtf8FilesGiveTheSameOrders) {
 // inside characters.
 TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
   std::vector<std::string> paths = {kFixtures + "/orders-gbk.csv", kFixtures + "/orders-utf8.csv"};
-  const std::string big = (std::filesystem::temp_directory_path() / "yanzhou-orders-big.csv").string();
+  const std::string big = testing::temp_path("yanzhou-orders-big.csv").string();
   enum class Form { gbk, utf8, utf8_with_bom };
   for (Form form : {Form::gbk, Form::utf8, Form::utf8_with_bom}) {
     std::string text =
@@ -99,7 +100,7 @@ TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
 // beginning: files full of lines that look like order starts but are not (inside quoted fields, or behind
 // a quote that closes one), cut into 2 to 8 stretches at every kind of place.
 TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
-  const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-orders-cut.csv").string();
+  const std::string path = testing::temp_path("yanzhou-orders-cut.csv").string();
   std::mt19937 random(7);
   const std::string statuses[] = {"交易成功", "卖家已发货", "买家已付款", "交易关闭", "等待买家付款", "其他"};
   for (int round = 0; round < 12; ++round) {
@@ -225,7 +226,7 @@ TEST(OrderStatistics, StretchesFromWrongGuessesAreDropped) {
 // The pieces of a file scanned in pieces end where characters begin: each piece of UTF-8 text is valid UTF-8
 // and together they are the file.
 TEST(OrderStatistics, PiecesOfAFileNeverCutACharacter) {
-  const std::string path = (std::filesystem::temp_directory_path() / "yanzhou-pieces.txt").string();
+  const std::string path = testing::temp_path("yanzhou-pieces.txt").string();
   const std::string text = "a交易成功b😀卖家已发货,c";
   std::ofstream(path, std::ios::binary) << text;
   std::optional<StreamedFile> file = StreamedFile::open(path);

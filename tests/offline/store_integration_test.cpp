@@ -20,6 +20,7 @@
 #include "offline/workbook_reader.h"
 #include "sessions/service_config.h"
 #include "support/eventually.h"
+#include "support/temp_path.h"
 
 namespace yanzhou {
 namespace {
@@ -116,7 +117,7 @@ TEST(WorkbookReader, HostileWorkbooksCostLittle) {
 // A workbook that makes FreeXL read out of bounds, and a reader that dies: a clear error, no crash.
 TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
   EXPECT_FALSE(read_first_sheet(std::string(OFFLINE_DATA) + "/freexl-crash.xls"));
-  std::string script = std::filesystem::temp_directory_path() / "yanzhou-dying-reader.sh";
+  std::string script = testing::temp_path("yanzhou-dying-reader.sh");
   {
     std::ofstream out(script);
     out << "#!/bin/sh\nkill -SEGV $$\n";
@@ -134,7 +135,7 @@ TEST(WorkbookReader, ACrashingReaderLeavesTheProgramStanding) {
 // corrupt and a new one reads the next.
 TEST(WorkbookReader, AReaderThatDiesIsStartedAgainForTheNextWorkbook) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "yanzhou-reader-restart";
+  const fs::path folder = testing::temp_path("yanzhou-reader-restart");
   fs::create_directories(folder);
   std::vector<std::string> files;
   for (const char* name : {"first.xls", "crash.xls", "third.xls"}) {
@@ -171,7 +172,7 @@ TEST(WorkbookReader, AReaderThatDiesIsStartedAgainForTheNextWorkbook) {
 // or where YANZHOU_XLS_READER says.
 TEST(WorkbookReader, FoundWhereTheProgramStands) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "yanzhou-reader-places";
+  const fs::path root = testing::temp_path("yanzhou-reader-places");
   fs::remove_all(root);
   fs::create_directories(root / "build");
   fs::create_directories(root / "usr" / "bin");
@@ -220,7 +221,7 @@ TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
 
 // A tab-separated report: five title lines, then keyword, visitors and buyers in columns A, G and J.
 std::string write_report(const std::string& name, const std::vector<std::array<std::string, 3>>& rows) {
-  std::string path = std::filesystem::temp_directory_path() / name;
+  std::string path = testing::temp_path(name);
   std::ofstream out(path, std::ios::binary);
   out << "t\r\nt\r\nt\r\nt\r\nt\r\n";
   for (const auto& [keyword, visitors, buyers] : rows)

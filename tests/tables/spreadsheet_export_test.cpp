@@ -4,6 +4,7 @@
 #include "tables/spreadsheet_export.h"
 
 #include "python_json.h"
+#include "support/temp_path.h"
 #include "tables/xlsx_workbook.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ std::unique_ptr<ResultTable> sample_table() {
 }
 
 std::string temporary(const std::string& name) {
-  return (fs::temp_directory_path() / name).string();
+  return testing::temp_path(name).string();
 }
 
 TEST(SpreadsheetExport, FormatByExtension) {

@@ -1,4 +1,5 @@
 #include "tables/table_export.h"
+#include "support/temp_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ TEST(TableExport, WritesGb18030AndReplacesWhole) {
             "a\xC1\xAC\xD2\xC2\xC8\xB9"
             "b\xA2\xE3");
   EXPECT_EQ(to_gb18030("\xF0\x9F\x98\x80"), "\x94\x39\xFC\x36");  // outside GBK: nothing is lost
-  std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-test";
+  std::string dir = testing::temp_path("yanzhou-export-test");
   std::filesystem::create_directories(dir);
   std::string path = dir + "/表.xls";
   ASSERT_TRUE(write_export_file(path, "编号\t\r\n"));
@@ -70,7 +71,7 @@ TEST(TableExport, WritesGb18030AndReplacesWhole) {
 
 // A new file gets the mode any new file gets under the user's umask; a replaced one keeps its own.
 TEST(TableExport, NewFilesFollowTheUmask) {
-  std::string dir = std::filesystem::temp_directory_path() / "yanzhou-export-mode";
+  std::string dir = testing::temp_path("yanzhou-export-mode");
   std::filesystem::create_directories(dir);
   struct stat info {};
   for (mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}}) {

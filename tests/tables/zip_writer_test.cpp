@@ -4,6 +4,7 @@
 #include "tables/zip_writer.h"
 
 #include "python_json.h"
+#include "support/temp_path.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ json read_zip(const std::string& path) {
 }
 
 std::string temporary(const std::string& name) {
-  return (fs::temp_directory_path() / name).string();
+  return testing::temp_path(name).string();
 }
 
 TEST(ZipWriter, MembersWholeAndInPieces) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "sim/certificates.h"
+#include "support/temp_path.h"
 
 namespace yanzhou {
 namespace {
@@ -25,7 +26,7 @@ std::string der_of(const std::string& pem_file) {
 }
 
 TEST(CertificateCheck, AcceptsOnlyAChainOfTheExtraCaForItsHost) {
-  std::string dir = (std::filesystem::temp_directory_path() / "yanzhou-cert-check").string();
+  std::string dir = testing::temp_path("yanzhou-cert-check").string();
   std::filesystem::create_directories(dir + "/other");
   sim::Certificates ours = sim::make_certificates(dir, {"sycm.sim.test"});
   sim::Certificates theirs = sim::make_certificates(dir + "/other", {"sycm.sim.test"}, "someone else");
