@@ -56,8 +56,7 @@ int make_orders(const std::string& path, long count) {
             std::to_string(100000000000LL + random() % 899999999999LL) + "," + kCarriers[random() % 4] +
             ",," + std::to_string(1 + random() % 3) + "\r\n";
   }
-  std::string gbk;
-  yanzhou::convert_charset(text, "UTF-8", "GBK", gbk);
+  const std::string gbk = yanzhou::convert_charset(text, "UTF-8", "GBK").value();
   std::ofstream(path, std::ios::binary) << gbk;
   std::printf("%ld orders, %zu bytes\n", count, gbk.size());
   return 0;

@@ -21,9 +21,8 @@ std::optional<std::string> read_file_bytes(const std::string& path) {
 std::string decode_text_file(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return to_valid_utf8(bytes.substr(3));
   if (is_valid_utf8(bytes)) return std::string(bytes);
-  std::string text;
-  convert_charset(bytes, "GB18030", "UTF-8", text);
-  return text;
+  Result<std::string, CharsetFailure> text = convert_charset(bytes, "GB18030", "UTF-8");
+  return text ? std::move(*text) : std::string();
 }
 
 }  // namespace yanzhou
