@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
   if (argc == 3) {
     const std::string orders = controls::orders::kTable.str();
     Gap gap = measure(window, orders, [&] {
-      std::optional<yanzhou::StreamedFile> file = yanzhou::StreamedFile::open(argv[1]);
+      yanzhou::Result<yanzhou::StreamedFile, yanzhou::FileFailure> file =
+          yanzhou::StreamedFile::open(argv[1]);
       if (file) yanzhou::summarize_order_file(*file, window.table(orders), [] { return false; });
     });
     report("order import", gap, window.table(orders).row_count());

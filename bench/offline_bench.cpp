@@ -56,8 +56,7 @@ int make_orders(const std::string& path, long count) {
             std::to_string(100000000000LL + random() % 899999999999LL) + "," + kCarriers[random() % 4] +
             ",," + std::to_string(1 + random() % 3) + "\r\n";
   }
-  std::string gbk;
-  yanzhou::convert_charset(text, "UTF-8", "GBK", gbk);
+  const std::string gbk = yanzhou::convert_charset(text, "UTF-8", "GBK").value();
   std::ofstream(path, std::ios::binary) << gbk;
   std::printf("%ld orders, %zu bytes\n", count, gbk.size());
   return 0;
@@ -118,11 +117,15 @@ int main(int argc, char** argv) {
   }
   if (command == "orders") {
     // As the program reads it: through a map whose pages go back as they are passed.
-    std::optional<yanzhou::StreamedFile> file = yanzhou::StreamedFile::open(argv[2]);
-    if (!file) return 1;
+    yanzhou::Result<yanzhou::StreamedFile, yanzhou::FileFailure> opened =
+        yanzhou::StreamedFile::open(argv[2]);
+    if (!opened) return 1;
     yanzhou::ResultTable table("订单列表框", std::vector<yanzhou::TableColumn>(5), false);
-    yanzhou::OrderSummary summary = yanzhou::summarize_order_file(*file, table, nullptr);
-    file.reset();
+    yanzhou::OrderSummary summary;
+    {
+      yanzhou::StreamedFile file = std::move(*opened);  // let go of before the time is taken
+      summary = yanzhou::summarize_order_file(file, table, nullptr);
+    }
     std::printf("%.3f seconds, %zu orders\n", seconds_since(start), summary.orders);
     if (argc == 4) {  // the listed orders and the labels, to compare
       std::ofstream out(argv[3], std::ios::binary);

@@ -111,22 +111,18 @@ void IconvConverter::run(std::string_view input, std::string_view substitute, st
   out.resize(used);
 }
 
-bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output) {
-  output.clear();
-  if (is_utf8(from) && is_utf8(to)) {
-    output = to_valid_utf8(input);
-    return true;
-  }
+Result<std::string, CharsetFailure> convert_charset(std::string_view input, const char* from,
+                                                    const char* to) {
+  if (is_utf8(from) && is_utf8(to)) return to_valid_utf8(input);
   std::string utf16;
-  if (!decode_to_utf16(input, from, utf16)) return false;
-  if (is_utf16(to)) {
-    output = std::move(utf16);
-    return true;
-  }
+  if (!decode_to_utf16(input, from, utf16))
+    return Fault<CharsetFailure>{CharsetFailure::unknown_charset, from};
+  if (is_utf16(to)) return utf16;
   IconvConverter encoder(to, kUtf16);
-  if (!encoder.ok()) return false;
+  if (!encoder.ok()) return Fault<CharsetFailure>{CharsetFailure::unknown_charset, to};
+  std::string output;
   encoder.run(utf16, "?", 2, output);  // one '?' per UTF-16 unit the target lacks
-  return true;
+  return output;
 }
 
 std::size_t gbk_length(std::string_view utf8) {

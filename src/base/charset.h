@@ -5,15 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace yanzhou {
 
 // The code page of the system's GBK texts (Windows code page 936).
 inline constexpr const char* kGbkCharset = "CP936";
 
-// Converts `input` from `from` to `to`; returns false (and leaves `output` empty) when iconv does not
-// know one of the two names. Invalid input sequences become U+FFFD (or '?' when the target lacks it),
-// characters missing from the target become '?'.
-bool convert_charset(std::string_view input, const char* from, const char* to, std::string& output);
+enum class CharsetFailure {
+  unknown_charset,  // iconv does not know the set the detail names
+};
+
+// `input` converted from `from` to `to`, or a fault when iconv does not know one of the two names. Invalid
+// input sequences become U+FFFD (or '?' when the target lacks it), characters missing from the target
+// become '?'.
+Result<std::string, CharsetFailure> convert_charset(std::string_view input, const char* from, const char* to);
 
 // One iconv conversion, reusable for many texts. run() takes the whole input: an invalid or incomplete
 // sequence becomes `substitute` and `skip` bytes are stepped over (iconv's own //IGNORE does not skip

@@ -56,10 +56,10 @@ std::string meta_charset_label(std::string_view page) {
 std::string decode_by_meta_charset(const std::string& page) {
   std::string label = ascii_lowercase(meta_charset_label(page));
   if (label.empty()) return page;
-  std::string decoded;
   const char* from = is_gbk_label(label) ? "GB18030" : label.c_str();
-  if (!convert_charset(page, from, "UTF-8", decoded)) return page;  // a set the converter does not know
-  return decoded;
+  Result<std::string, CharsetFailure> decoded = convert_charset(page, from, "UTF-8");
+  if (!decoded) return page;  // a set the converter does not know
+  return std::move(*decoded);
 }
 
 }  // namespace yanzhou

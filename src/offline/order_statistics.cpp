@@ -99,9 +99,14 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   std::string_view bytes = file.bytes();
   file.load_to(3);
   const bool bom = bytes.starts_with("\xEF\xBB\xBF");
-  // A first pass tells the encoding, a piece at a time straight from the file.
-  const bool utf8 =
-      bom || file.scan_in_pieces(kEncodingPiece, [](std::string_view piece) { return is_valid_utf8(piece); });
+  // A first pass tells the encoding, a piece at a time straight from the file (a file that cannot be read
+  // through is read as GB18030).
+  bool utf8 = bom;
+  if (!bom) {
+    const Result<bool, FileFailure> valid =
+        file.scan_in_pieces(kEncodingPiece, [](std::string_view piece) { return is_valid_utf8(piece); });
+    utf8 = valid && *valid;
+  }
   const std::size_t skipped = bom ? 3 : 0;
   bytes.remove_prefix(skipped);
 
@@ -112,7 +117,7 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   LaterStarts later = later_starts(file, skipped, bytes.size(), parts);
   std::vector<StreamedFile> readers;
   for (std::size_t i = 0; i < later.starts.size(); ++i) {
-    std::optional<StreamedFile> reader = file.another_reader();
+    Result<StreamedFile, FileFailure> reader = file.another_reader();
     if (!reader) break;
     readers.push_back(std::move(*reader));
   }
@@ -210,16 +215,19 @@ void start_order_statistics(WindowModel& window, JobControl& jobs, const Service
   if (!path) return;
   // Reading a big file and the usage ping happen on the worker: the window never waits for either.
   jobs.start_job(JobKind::order, window, [&window, &jobs, config, path = *path] {
-    std::optional<StreamedFile> file = StreamedFile::open(path);
-    if (!file || file->bytes().empty()) {
+    Result<StreamedFile, FileFailure> opened = StreamedFile::open(path);
+    if (!opened || opened->bytes().empty()) {
       window.show_message("导入失败");
       return;
     }
     usage_ping(config, CounterId::order);
     std::lock_guard lock(jobs.lock_of(JobKind::order));
-    OrderSummary summary = summarize_order_file(*file, window.table(controls::orders::kTable),
-                                                [&] { return jobs.stop_marker_raised(); });
-    file.reset();
+    OrderSummary summary;
+    {
+      StreamedFile file = std::move(*opened);  // let go of before the labels are written
+      summary = summarize_order_file(file, window.table(controls::orders::kTable),
+                                     [&] { return jobs.stop_marker_raised(); });
+    }
     std::array<std::string, 7> labels = order_label_texts(summary);
     for (std::size_t i = 0; i < labels.size(); ++i) window.set_text(controls::orders::kLabels[i], labels[i]);
     if (summary.capped != OrderCap::none) window.show_message(order_cap_text(summary.capped));

@@ -18,36 +18,42 @@ std::size_t page_size() {
   return page;
 }
 
+// A fault with the system's text of the error just met.
+Fault<FileFailure> system_fault(FileFailure kind) {
+  return {kind, std::strerror(errno)};
+}
+
+// Closes `fd` after a failure, keeping the fault's own text.
+Fault<FileFailure> close_after(int fd, Fault<FileFailure> fault) {
+  ::close(fd);
+  return fault;
+}
+
 }  // namespace
 
-std::optional<StreamedFile> StreamedFile::open(const std::string& path) {
+Result<StreamedFile, FileFailure> StreamedFile::open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return system_fault(FileFailure::cannot_open);
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (::fstat(fd, &status) != 0) return close_after(fd, system_fault(FileFailure::cannot_open));
+  if (!S_ISREG(status.st_mode)) return close_after(fd, {FileFailure::not_a_file, {}});
   return reserve(fd, static_cast<std::size_t>(status.st_size));
 }
 
-std::optional<StreamedFile> StreamedFile::reserve(int fd, std::size_t size) {
+Result<StreamedFile, FileFailure> StreamedFile::reserve(int fd, std::size_t size) {
   if (size == 0) return StreamedFile(fd, nullptr, 0);
   // Reserved, not yet memory: pages come into being as they are filled.
   void* data =
       ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (data == MAP_FAILED) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  if (data == MAP_FAILED) return close_after(fd, system_fault(FileFailure::too_large));
   // Filled in large pages where the system gives them: a page fault per 2 MiB instead of per 4 KiB.
   ::madvise(data, size, MADV_HUGEPAGE);
   return StreamedFile(fd, static_cast<char*>(data), size);
 }
 
-std::optional<StreamedFile> StreamedFile::another_reader() const {
+Result<StreamedFile, FileFailure> StreamedFile::another_reader() const {
   const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return system_fault(FileFailure::cannot_open);
   return reserve(fd, size_);
 }
 
@@ -63,18 +69,18 @@ StreamedFile::~StreamedFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool StreamedFile::read_at(std::size_t offset, char* out, std::size_t count) const {
+Result<void, FileFailure> StreamedFile::read_at(std::size_t offset, char* out, std::size_t count) const {
   for (std::size_t done = 0; done < count;) {
     const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) return system_fault(FileFailure::cannot_read);
     if (n == 0) {  // the file became shorter than it was
       std::memset(out + done, 0, count - done);
-      return true;
+      return {};
     }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return {};
 }
 
 std::size_t StreamedFile::load_to(std::size_t end) {

@@ -104,7 +104,7 @@ SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader)
   if (in && in.read(head, sizeof head) && std::string_view(head, sizeof head) == kCompoundFile)
     return read_biff(path, reader);
   in.close();
-  std::optional<std::string> bytes = read_file_bytes(path);
+  Result<std::string, FileFailure> bytes = read_file_bytes(path);
   if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
   if (bytes->size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, path};
   if (bytes->starts_with(kCompoundFile)) return read_first_sheet_from_bytes(*bytes);

@@ -34,8 +34,8 @@ std::string mapped(std::string key, const std::vector<std::string>& mapping) {
 // GBK bytes of a text key; ASCII letters folded when case does not count (lead and trail bytes of
 // double-byte characters stay as they are).
 std::string text_key(std::string_view text, bool case_counts) {
-  std::string gbk;
-  convert_charset(text, "UTF-8", kGbkCharset, gbk);
+  Result<std::string, CharsetFailure> converted = convert_charset(text, "UTF-8", kGbkCharset);
+  std::string gbk = converted ? std::move(*converted) : std::string();
   if (case_counts) return gbk;
   for (std::size_t i = 0; i < gbk.size(); ++i) {
     auto byte = static_cast<unsigned char>(gbk[i]);

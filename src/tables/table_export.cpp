@@ -76,33 +76,30 @@ Result<void, ExportFailure> replace_file(const std::string& path, const FileFill
   std::string temporary = (folder / std::string(kTemporaryName)).string();
   int fd = mkstemp(temporary.data());
   if (fd < 0) return Fault<ExportFailure>{ExportFailure::cannot_create, std::strerror(errno)};
-  std::optional<Fault<ExportFailure>> fault = fill(fd, temporary);
+  Result<void, ExportFailure> filled = fill(fd, temporary);
   std::string error;
-  if (!fault && ::fsync(fd) != 0) error = std::strerror(errno);
+  if (filled && ::fsync(fd) != 0) error = std::strerror(errno);
   struct stat existing {};
   // A replaced file keeps its mode; a new one gets what any new file would under the user's umask.
   fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~current_umask());
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (!fault && error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
+  if (filled && error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)
     error = std::strerror(errno);
   // The file is whole and in place by now: a folder that cannot be synced does not make it a failure.
-  if (!fault && error.empty()) sync_folder(folder);
-  if (!error.empty() && !fault) fault = Fault<ExportFailure>{ExportFailure::cannot_write, error};
-  if (fault) {
-    ::unlink(temporary.c_str());
-    return *fault;
-  }
-  return {};
+  if (filled && error.empty()) sync_folder(folder);
+  if (!error.empty() && filled) filled = Fault<ExportFailure>{ExportFailure::cannot_write, error};
+  if (!filled) ::unlink(temporary.c_str());
+  return filled;
 }
 
-std::optional<Fault<ExportFailure>> write_all(int fd, std::string_view bytes) {
+Result<void, ExportFailure> write_all(int fd, std::string_view bytes) {
   for (std::size_t written = 0; written < bytes.size();) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return Fault<ExportFailure>{ExportFailure::cannot_write, std::strerror(errno)};
     written += static_cast<std::size_t>(n);
   }
-  return std::nullopt;
+  return {};
 }
 
 Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text) {

@@ -4,7 +4,6 @@
 // formulas kept from running by an apostrophe); written as GB18030.
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,7 @@ enum class ExportFailure {
   too_large,      // the table does not fit the chosen format (the detail says why)
 };
 // Fills the temporary file (open as `fd`, named `temporary`); a fault stops the export.
-using FileFiller = std::function<std::optional<Fault<ExportFailure>>(int fd, const std::string& temporary)>;
+using FileFiller = std::function<Result<void, ExportFailure>(int fd, const std::string& temporary)>;
 // The temporary file's name (mkstemp fills the X's): short, so that a target name as long as the system
 // allows can still be written, and hidden.
 inline constexpr std::string_view kTemporaryName = ".yanzhou-XXXXXX";
@@ -29,8 +28,8 @@ inline constexpr std::string_view kTemporaryName = ".yanzhou-XXXXXX";
 // write leaves an existing file whole; the file is flushed to disk before it replaces the target, and the
 // folder after it.
 Result<void, ExportFailure> replace_file(const std::string& path, const FileFiller& fill);
-// Writes all of `bytes` to `fd`.
-std::optional<Fault<ExportFailure>> write_all(int fd, std::string_view bytes);
+// Writes all of `bytes` to `fd`; the fault's detail is the system's text.
+Result<void, ExportFailure> write_all(int fd, std::string_view bytes);
 // Writes `utf8_text` as GB18030 to `path` through a temporary file in the same folder that then replaces
 // the target, so a failed write leaves an existing file whole. The fault's detail is the system's text.
 Result<void, ExportFailure> write_export_file(const std::string& path, const std::string& utf8_text);

@@ -202,11 +202,13 @@ class SheetWriter {
     xml_.reserve(kSheetPieceSize + (1 << 16));
   }
 
-  std::optional<Fault<ExportFailure>> write(const ExportProgress& rows_done) {
+  // A cell the format cannot hold is a fault; a failed write of the archive ends the sheet early and is
+  // the archive's own fault, which ending its member reports.
+  Result<void, ExportFailure> write(const ExportProgress& rows_done) {
     begin_sheet();
     begin_row(1);
     for (std::size_t c = 0; c < columns_.size(); ++c) {
-      if (auto failed = put_text(1, c, snapshot_.titles[c], " s=\"1\"")) return failed;
+      if (auto put = put_text(1, c, snapshot_.titles[c], " s=\"1\""); !put) return put;
     }
     xml_ += "</row>";
     std::uint64_t row = 1;
@@ -217,25 +219,25 @@ class SheetWriter {
         if (text.empty()) continue;
         const SheetCell cell = sheet_cell(text);
         if (cell.kind == SheetCell::Kind::text) {
-          if (auto failed = put_text(row, c, text, {})) return failed;
+          if (auto put = put_text(row, c, text, {}); !put) return put;
         } else {
           put_number(c, text, cell);
         }
       }
       xml_ += "</row>";
-      if (xml_.size() >= kSheetPieceSize && !send()) return std::nullopt;
+      if (xml_.size() >= kSheetPieceSize && !send()) return {};
       if ((row - 1) % kExportRowsBetweenReports == 0 && rows_done) rows_done(row - 1);
     }
     xml_ +=
         "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
         "footer=\"0.3\"/></worksheet>";
     send();
-    return std::nullopt;
+    return {};
   }
 
  private:
   bool send() {
-    const bool sent = zip_.write(xml_);
+    const bool sent = zip_.write(xml_).ok();
     xml_.clear();
     return sent;
   }
@@ -303,9 +305,9 @@ class SheetWriter {
     xml_ += "</v></c>";
   }
 
-  std::optional<Fault<ExportFailure>> put_text(std::uint64_t row, std::size_t column, std::string_view text,
-                                               std::string_view style) {
-    if (text.empty()) return std::nullopt;
+  Result<void, ExportFailure> put_text(std::uint64_t row, std::size_t column, std::string_view text,
+                                       std::string_view style) {
+    if (text.empty()) return {};
     std::string repaired;
     if (!is_valid_utf8(text)) text = repaired = to_valid_utf8(text);
     if (text.size() > kXlsxMaxCellCharacters && code_points(text) > kXlsxMaxCellCharacters) {
@@ -319,7 +321,7 @@ class SheetWriter {
     xml_ += '>';
     append_sheet_text(xml_, text);
     xml_ += "</t></is></c>";
-    return std::nullopt;
+    return {};
   }
 
   ZipWriter& zip_;
@@ -351,8 +353,8 @@ std::string sheet_value_text(std::string_view text, const SheetCell& cell) {
   return out;
 }
 
-std::optional<Fault<ExportFailure>> write_xlsx(int fd, const TableSnapshot& snapshot,
-                                               const ExportProgress& rows_done) {
+Result<void, ExportFailure> write_xlsx(int fd, const TableSnapshot& snapshot,
+                                       const ExportProgress& rows_done) {
   if (snapshot.rows.size() + 1 > kXlsxMaxRows) {
     return too_large("表格有 " + std::to_string(snapshot.rows.size()) +
                      " 行，xlsx 工作表最多放 1048575 行，请导出为 .xls 或 .csv");
@@ -362,15 +364,19 @@ std::optional<Fault<ExportFailure>> write_xlsx(int fd, const TableSnapshot& snap
                      " 列，xlsx 工作表最多放 16384 列，请导出为 .xls 或 .csv");
   }
   ZipWriter zip(fd);
-  zip.add("[Content_Types].xml", content_types()) && zip.add("_rels/.rels", package_relationships()) &&
-      zip.add("xl/workbook.xml", workbook()) &&
-      zip.add("xl/_rels/workbook.xml.rels", workbook_relationships()) && zip.add("xl/styles.xml", styles()) &&
-      zip.begin("xl/worksheets/sheet1.xml");
-  if (zip.error().empty()) {
-    if (auto failed = SheetWriter(zip, snapshot).write(rows_done)) return failed;
+  Result<void, ZipFailure> zipped = zip.add("[Content_Types].xml", content_types());
+  if (zipped) zipped = zip.add("_rels/.rels", package_relationships());
+  if (zipped) zipped = zip.add("xl/workbook.xml", workbook());
+  if (zipped) zipped = zip.add("xl/_rels/workbook.xml.rels", workbook_relationships());
+  if (zipped) zipped = zip.add("xl/styles.xml", styles());
+  if (zipped) zipped = zip.begin("xl/worksheets/sheet1.xml");
+  if (zipped) {
+    if (auto sheet = SheetWriter(zip, snapshot).write(rows_done); !sheet) return sheet;
   }
-  if (zip.end() && zip.finish()) return std::nullopt;
-  return Fault<ExportFailure>{ExportFailure::cannot_write, zip.error()};
+  if (zipped) zipped = zip.end();
+  if (zipped) zipped = zip.finish();
+  if (zipped) return {};
+  return Fault<ExportFailure>{ExportFailure::cannot_write, zip_failure_text(zipped.fault())};
 }
 
 }  // namespace yanzhou

@@ -4,8 +4,6 @@
 // percentage's hundredth by moving the decimal point, not by a division); texts are inline strings, never
 // formulas; the title row is bold and frozen; widths come from the table's columns.
 
-#include <optional>
-
 #include "base/result.h"
 #include "tables/spreadsheet_export.h"
 
@@ -16,8 +14,8 @@ inline constexpr std::size_t kXlsxMaxColumns = 16384;
 inline constexpr std::size_t kXlsxMaxCellCharacters = 32767;
 
 // Writes the workbook into the open file `fd`; a fault says why it could not.
-std::optional<Fault<ExportFailure>> write_xlsx(int fd, const TableSnapshot& snapshot,
-                                               const ExportProgress& rows_done);
+Result<void, ExportFailure> write_xlsx(int fd, const TableSnapshot& snapshot,
+                                       const ExportProgress& rows_done);
 
 // The worksheet value of a number cell's text: the text itself, or for a percentage the hundredth written
 // out ("5.23%" -> "0.0523", "150%" -> "1.5").

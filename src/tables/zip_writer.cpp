@@ -46,6 +46,24 @@ std::uint32_t field32(std::uint64_t value) {
 
 }  // namespace
 
+std::string zip_failure_text(const Fault<ZipFailure>& fault) {
+  switch (fault.kind) {
+    case ZipFailure::no_deflater:
+      return "无法启动压缩";
+    case ZipFailure::member_open:
+      return "压缩成员未结束";
+    case ZipFailure::no_member:
+      return "没有打开的压缩成员";
+    case ZipFailure::name_too_long:
+      return "成员名太长";
+    case ZipFailure::deflate:
+      return "压缩失败";
+    case ZipFailure::cannot_write:
+      break;
+  }
+  return fault.detail;
+}
+
 struct ZipWriter::Deflater {
   z_stream stream{};
   bool ready = false;
@@ -59,31 +77,35 @@ struct ZipWriter::Deflater {
 
 ZipWriter::ZipWriter(int fd) : fd_(fd), deflater_(std::make_unique<Deflater>()) {
   output_.reserve(kOutputFlushAt + kDeflateStep);
-  if (!deflater_->ready) fail("无法启动压缩");
+  if (!deflater_->ready) fail(ZipFailure::no_deflater);
 }
 
 ZipWriter::~ZipWriter() = default;
 
-bool ZipWriter::fail(std::string text) {
-  if (error_.empty()) error_ = std::move(text);
-  return false;
+Result<void, ZipFailure> ZipWriter::fail(ZipFailure kind, std::string detail) {
+  if (state_) state_ = Fault<ZipFailure>{kind, std::move(detail)};
+  return state_;
 }
 
-bool ZipWriter::flush_output() {
-  if (auto failed = write_all(fd_, output_)) return fail(failed->detail);
+Result<void, ZipFailure> ZipWriter::flush_output() {
+  if (Result<void, ExportFailure> written = write_all(fd_, output_); !written)
+    return fail(ZipFailure::cannot_write, written.fault().detail);
   written_ += output_.size();
   output_.clear();
-  return true;
+  return {};
 }
 
-bool ZipWriter::add(std::string_view name, std::string_view bytes) {
-  return begin(name) && write(bytes) && end();
+Result<void, ZipFailure> ZipWriter::add(std::string_view name, std::string_view bytes) {
+  Result<void, ZipFailure> added = begin(name);
+  if (added) added = write(bytes);
+  if (added) added = end();
+  return added;
 }
 
-bool ZipWriter::begin(std::string_view name) {
-  if (!error_.empty()) return false;
-  if (open_member_) return fail("压缩成员未结束");
-  if (name.size() > std::numeric_limits<std::uint16_t>::max()) return fail("成员名太长");
+Result<void, ZipFailure> ZipWriter::begin(std::string_view name) {
+  if (!state_) return state_;
+  if (open_member_) return fail(ZipFailure::member_open);
+  if (name.size() > std::numeric_limits<std::uint16_t>::max()) return fail(ZipFailure::name_too_long);
   Member member;
   member.name = name;
   member.header_at = written_ + output_.size();
@@ -105,10 +127,11 @@ bool ZipWriter::begin(std::string_view name) {
   put64(output_, 0);
   members_.push_back(std::move(member));
   open_member_ = true;
-  return deflateReset(&deflater_->stream) == Z_OK || fail("无法启动压缩");
+  if (deflateReset(&deflater_->stream) != Z_OK) return fail(ZipFailure::no_deflater);
+  return {};
 }
 
-bool ZipWriter::deflate_into_output(std::string_view bytes, bool last) {
+Result<void, ZipFailure> ZipWriter::deflate_into_output(std::string_view bytes, bool last) {
   z_stream& stream = deflater_->stream;
   Member& member = members_.back();
   if (!bytes.empty()) {  // (zlib gives 0 for no bytes)
@@ -134,25 +157,30 @@ bool ZipWriter::deflate_into_output(std::string_view bytes, bool last) {
     const std::size_t made = kDeflateStep - stream.avail_out;
     output_.resize(before + made);
     member.packed += made;
-    if (status == Z_STREAM_ERROR) return fail("压缩失败");
-    if (output_.size() >= kOutputFlushAt && !flush_output()) return false;
+    if (status == Z_STREAM_ERROR) return fail(ZipFailure::deflate);
+    if (output_.size() >= kOutputFlushAt) {
+      if (Result<void, ZipFailure> flushed = flush_output(); !flushed) return flushed;
+    }
     if (flush == Z_FINISH ? status == Z_STREAM_END
                           : (stream.avail_in == 0 && left == 0 && stream.avail_out > 0))
-      return true;
+      return {};
   }
 }
 
-bool ZipWriter::write(std::string_view bytes) {
-  if (!error_.empty()) return false;
-  if (!open_member_) return fail("没有打开的压缩成员");
-  return bytes.empty() || deflate_into_output(bytes, false);
+Result<void, ZipFailure> ZipWriter::write(std::string_view bytes) {
+  if (!state_) return state_;
+  if (!open_member_) return fail(ZipFailure::no_member);
+  if (bytes.empty()) return {};
+  return deflate_into_output(bytes, false);
 }
 
-bool ZipWriter::end() {
-  if (!error_.empty()) return false;
-  if (!open_member_) return fail("没有打开的压缩成员");
+Result<void, ZipFailure> ZipWriter::end() {
+  if (!state_) return state_;
+  if (!open_member_) return fail(ZipFailure::no_member);
   open_member_ = false;
-  if (!deflate_into_output({}, true) || !flush_output()) return false;
+  Result<void, ZipFailure> flushed = deflate_into_output({}, true);
+  if (flushed) flushed = flush_output();
+  if (!flushed) return flushed;
   const Member& member = members_.back();
   std::string sizes;
   put32(sizes, member.crc);
@@ -168,13 +196,13 @@ bool ZipWriter::end() {
   };
   if (!patch(sizes, member.header_at + 14) ||
       !patch(zip64_sizes, member.header_at + kLocalFixedSize + member.name.size() + 4))
-    return fail(std::strerror(errno));
-  return true;
+    return fail(ZipFailure::cannot_write, std::strerror(errno));
+  return {};
 }
 
-bool ZipWriter::finish() {
-  if (!error_.empty()) return false;
-  if (open_member_) return fail("压缩成员未结束");
+Result<void, ZipFailure> ZipWriter::finish() {
+  if (!state_) return state_;
+  if (open_member_) return fail(ZipFailure::member_open);
   const std::uint64_t directory_at = written_;
   for (const Member& member : members_) {
     std::string extra;

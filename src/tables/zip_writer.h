@@ -10,7 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 namespace yanzhou {
+
+enum class ZipFailure {
+  no_deflater,    // zlib's deflater could not be started
+  member_open,    // a member was begun, or the archive finished, while a member was still open
+  no_member,      // bytes were written, or a member ended, with no member open
+  name_too_long,  // a member's name does not fit the 16-bit length of its header
+  deflate,        // zlib refused to deflate the bytes
+  cannot_write,   // writing the archive to the file failed (the detail is the system's text)
+};
+// The text of a failed archive, as the export's message names it.
+std::string zip_failure_text(const Fault<ZipFailure>& fault);
 
 class ZipWriter {
  public:
@@ -19,13 +32,12 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Each returns false once anything failed; `error()` then says what.
-  bool add(std::string_view name, std::string_view bytes);  // a whole member
-  bool begin(std::string_view name);                        // a member written in pieces
-  bool write(std::string_view bytes);
-  bool end();
-  bool finish();  // the central directory; the archive is complete after it
-  const std::string& error() const { return error_; }
+  // Once anything failed, each returns that first fault and writes nothing more.
+  Result<void, ZipFailure> add(std::string_view name, std::string_view bytes);  // a whole member
+  Result<void, ZipFailure> begin(std::string_view name);                        // a member written in pieces
+  Result<void, ZipFailure> write(std::string_view bytes);
+  Result<void, ZipFailure> end();
+  Result<void, ZipFailure> finish();  // the central directory; the archive is complete after it
 
  private:
   struct Member {
@@ -37,9 +49,10 @@ class ZipWriter {
   };
   struct Deflater;
 
-  bool deflate_into_output(std::string_view bytes, bool last);
-  bool flush_output();
-  bool fail(std::string text);
+  Result<void, ZipFailure> deflate_into_output(std::string_view bytes, bool last);
+  Result<void, ZipFailure> flush_output();
+  // Keeps the first fault and returns it.
+  Result<void, ZipFailure> fail(ZipFailure kind, std::string detail = {});
 
   int fd_;
   std::uint64_t written_ = 0;  // bytes handed to the file so far
@@ -47,7 +60,7 @@ class ZipWriter {
   std::vector<Member> members_;
   std::unique_ptr<Deflater> deflater_;
   bool open_member_ = false;
-  std::string error_;
+  Result<void, ZipFailure> state_;  // ok until the first fault, which it then keeps
 };
 
 }  // namespace yanzhou

@@ -10,10 +10,10 @@
 namespace yanzhou {
 namespace {
 
+// Empty when the converter does not know a set (it knows every set these conversions name).
 std::string convert(std::string_view input, const char* from, const char* to) {
-  std::string out;
-  convert_charset(input, from, to, out);
-  return out;
+  Result<std::string, CharsetFailure> out = convert_charset(input, from, to);
+  return out ? std::move(*out) : std::string();
 }
 
 // The value of each byte as a hexadecimal digit, -1 for the bytes that are none.

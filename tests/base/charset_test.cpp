@@ -12,32 +12,41 @@ namespace yanzhou {
 namespace {
 
 TEST(Charset, ConvertsBetweenGbkAndUtf8) {
-  std::string gbk;
-  ASSERT_TRUE(convert_charset("连衣裙a", "UTF-8", kGbkCharset, gbk));
-  EXPECT_EQ(gbk,
+  const auto gbk = convert_charset("连衣裙a", "UTF-8", kGbkCharset);
+  ASSERT_TRUE(gbk);
+  EXPECT_EQ(*gbk,
             "\xC1\xAC\xD2\xC2\xC8\xB9"
             "a");
-  std::string back;
-  ASSERT_TRUE(convert_charset(gbk, kGbkCharset, "UTF-8", back));
-  EXPECT_EQ(back, "连衣裙a");
+  const auto back = convert_charset(*gbk, kGbkCharset, "UTF-8");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, "连衣裙a");
 }
 
 TEST(Charset, SubstitutesAndGoesOn) {
-  std::string out;
   // A character outside GBK becomes '?', and so does invalid UTF-8 (its U+FFFD is outside GBK too).
-  ASSERT_TRUE(
-      convert_charset("a\xF0\x9F\x98\x80"
-                      "b\xFF"
-                      "c",
-                      "UTF-8", kGbkCharset, out));
-  EXPECT_EQ(out, "a??b?c");  // the emoji is two UTF-16 units
+  auto out = convert_charset(
+      "a\xF0\x9F\x98\x80"
+      "b\xFF"
+      "c",
+      "UTF-8", kGbkCharset);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "a??b?c");  // the emoji is two UTF-16 units
   // An invalid GBK sequence becomes U+FFFD and the rest still converts.
-  ASSERT_TRUE(convert_charset("\xC1\xAC\xFF\xD2\xC2", kGbkCharset, "UTF-8", out));
-  EXPECT_EQ(out, "连\xEF\xBF\xBD衣");
+  out = convert_charset("\xC1\xAC\xFF\xD2\xC2", kGbkCharset, "UTF-8");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "连\xEF\xBF\xBD衣");
   // A lead byte at the very end.
-  ASSERT_TRUE(convert_charset("a\xC1", kGbkCharset, "UTF-8", out));
-  EXPECT_EQ(out, "a\xEF\xBF\xBD");
-  EXPECT_FALSE(convert_charset("a", "NO-SUCH-SET", "UTF-8", out));
+  out = convert_charset("a\xC1", kGbkCharset, "UTF-8");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(*out, "a\xEF\xBF\xBD");
+  // A set iconv does not know, on either side: the fault names it.
+  out = convert_charset("a", "NO-SUCH-SET", "UTF-8");
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.fault().kind, CharsetFailure::unknown_charset);
+  EXPECT_EQ(out.fault().detail, "NO-SUCH-SET");
+  out = convert_charset("a", kGbkCharset, "NO-SUCH-TARGET");
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.fault().detail, "NO-SUCH-TARGET");
 }
 
 TEST(Charset, GbkLengthCountsGbkBytes) {

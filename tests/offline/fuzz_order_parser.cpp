@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int fd = memfd_create("orders", MFD_CLOEXEC);
   if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) __builtin_trap();
-  std::optional<yanzhou::StreamedFile> file =
+  yanzhou::Result<yanzhou::StreamedFile, yanzhou::FileFailure> file =
       yanzhou::StreamedFile::open("/proc/self/fd/" + std::to_string(fd));
   if (!file) __builtin_trap();
   yanzhou::ResultTable cut_table("订单列表框", std::vector<yanzhou::TableColumn>(5), false);
@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An import past its memory cap ends where its stretch's share of the cap runs out, which depends on
   // the cut: only imports within the caps are compared.
   if (summary.capped != yanzhou::OrderCap::none || cut.capped != yanzhou::OrderCap::none) {
-    file.reset();
     close(fd);
     return 0;
   }
@@ -37,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int r = 0; r < table.row_count(); ++r)
     for (int c = 0; c < 5; ++c)
       if (cut_table.cell_text(r, c) != table.cell_text(r, c)) __builtin_trap();
-  file.reset();
   close(fd);
   return 0;
 }

@@ -233,7 +233,7 @@ TEST(HostileInput, AnOrderFileOfEqualsSignsStaysWithinItsMemory) {
     ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
     OrderSummary summary;
     const std::size_t growth = peak_growth([&] {
-      std::optional<StreamedFile> file = StreamedFile::open(path);
+      Result<StreamedFile, FileFailure> file = StreamedFile::open(path);
       ASSERT_TRUE(file);
       summary = summarize_order_file(*file, table, nullptr, split);
     });

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,7 +32,7 @@ const std::string kFixtures = OFFLINE_FIXTURES;
 TEST(OrderStatistics, GbkAndUtf8FilesGiveTheSameOrders) {
   for (const char* name : {"/orders-gbk.csv", "/orders-utf8.csv"}) {
     SCOPED_TRACE(name);
-    std::optional<std::string> bytes = read_file_bytes(kFixtures + name);
+    Result<std::string, FileFailure> bytes = read_file_bytes(kFixtures + name);
     ASSERT_TRUE(bytes);
     ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
     OrderSummary summary = summarize_orders(*bytes, table, nullptr);
@@ -68,14 +70,14 @@ TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
               (i % 3 ? "交易成功" : "卖家已发货") + "\r\n";
     }
     std::ofstream(big, std::ios::binary) << (form == Form::gbk ? to_gb18030(text) : text);
-    const std::optional<std::string> bytes = read_file_bytes(big);
+    const Result<std::string, FileFailure> bytes = read_file_bytes(big);
     ASSERT_TRUE(bytes && bytes->size() > 3 * (4u << 20));  // several release windows
     for (const std::string& path : {paths[0], paths[1], big}) {
       SCOPED_TRACE(path + " form " + std::to_string(static_cast<int>(form)));
       ResultTable from_bytes("订单列表框", std::vector<TableColumn>(5), false);
       ResultTable from_map("订单列表框", std::vector<TableColumn>(5), false);
       const OrderSummary expected = summarize_orders(*read_file_bytes(path), from_bytes, nullptr);
-      std::optional<StreamedFile> file = StreamedFile::open(path);
+      Result<StreamedFile, FileFailure> file = StreamedFile::open(path);
       ASSERT_TRUE(file);
       const OrderSummary summary = summarize_order_file(*file, from_map, nullptr);
       if (path == big) {
@@ -93,7 +95,16 @@ TEST(OrderStatistics, AStreamedFileGivesWhatItsBytesGive) {
     }
   }
   std::filesystem::remove(big);
-  EXPECT_FALSE(StreamedFile::open(big));  // gone
+  const auto gone = StreamedFile::open(big);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.fault().kind, FileFailure::cannot_open);
+  EXPECT_EQ(gone.fault().detail, std::strerror(ENOENT));
+  const auto bytes_gone = read_file_bytes(big);
+  ASSERT_FALSE(bytes_gone);
+  EXPECT_EQ(bytes_gone.fault().kind, FileFailure::cannot_open);
+  const auto folder = StreamedFile::open(std::filesystem::temp_directory_path().string());
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.fault().kind, FileFailure::not_a_file);
 }
 
 // A file cut into stretches parsed side by side gives the orders, 编号 and sums of one pass from its
@@ -136,7 +147,7 @@ TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
     const OrderSummary expected = summarize_orders(text, expected_table, nullptr);
     for (std::size_t parts : {2, 3, 5, 8}) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(parts) + " stretches");
-      std::optional<StreamedFile> file = StreamedFile::open(path);
+      Result<StreamedFile, FileFailure> file = StreamedFile::open(path);
       ASSERT_TRUE(file);
       ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
       const OrderSummary summary = summarize_order_file(*file, table, nullptr, {parts, 1});
@@ -149,7 +160,7 @@ TEST(OrderStatistics, StretchesParsedSideBySideGiveOnePass) {
     }
   }
   // Stopped at once, no stretch adds an order.
-  std::optional<StreamedFile> file = StreamedFile::open(path);
+  Result<StreamedFile, FileFailure> file = StreamedFile::open(path);
   ASSERT_TRUE(file);
   ResultTable table("订单列表框", std::vector<TableColumn>(5), false);
   EXPECT_EQ(summarize_order_file(*file, table, [] { return true; }, {4, 1}).orders, 0u);
@@ -229,15 +240,16 @@ TEST(OrderStatistics, PiecesOfAFileNeverCutACharacter) {
   const std::string path = testing::temp_path("yanzhou-pieces.txt").string();
   const std::string text = "a交易成功b😀卖家已发货,c";
   std::ofstream(path, std::ios::binary) << text;
-  std::optional<StreamedFile> file = StreamedFile::open(path);
+  Result<StreamedFile, FileFailure> file = StreamedFile::open(path);
   ASSERT_TRUE(file);
   for (std::size_t piece = 1; piece <= 8; ++piece) {
     std::string joined;
-    EXPECT_TRUE(file->scan_in_pieces(piece, [&](std::string_view part) {
+    const Result<bool, FileFailure> scanned = file->scan_in_pieces(piece, [&](std::string_view part) {
       EXPECT_TRUE(is_valid_utf8(part)) << piece;
       joined += part;
       return true;
-    }));
+    });
+    EXPECT_TRUE(scanned && *scanned);
     EXPECT_EQ(joined, text);
   }
   // A file that becomes shorter while it is read gives zeros for what went, not a crash.

@@ -140,7 +140,7 @@ class AllJobsStress : public testing::CollectorSuite {
            jobs_.going(JobKind::network) || jobs_.going(JobKind::area);
   }
   void import_orders() {
-    std::optional<StreamedFile> file = StreamedFile::open((folder_ / "orders.csv").string());
+    Result<StreamedFile, FileFailure> file = StreamedFile::open((folder_ / "orders.csv").string());
     ASSERT_TRUE(file);
     summarize_order_file(
         *file, window_.table(controls::orders::kTable), [] { return false; }, OrderFileSplit{4, 64 << 10});

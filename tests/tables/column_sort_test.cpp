@@ -81,8 +81,7 @@ TEST(ColumnSort, BigTablesSortAsTheirKeysOrder) {
   for (const std::string& key : keys) {
     cases[0].expected.numbers.push_back(read_number(trim_blanks(key)));
     cases[1].expected.numbers.push_back(date_time_days(key));
-    std::string gbk;
-    convert_charset(trim_blanks(key), "UTF-8", kGbkCharset, gbk);
+    const std::string gbk = convert_charset(trim_blanks(key), "UTF-8", kGbkCharset).value();
     cases[2].expected.texts.push_back(gbk);
   }
   for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 
 #include "tables/zip_writer.h"
 
+#include "tables/table_export.h"
+#include "tables/xlsx_workbook.h"
+
 #include "python_json.h"
 #include "support/temp_path.h"
 
@@ -10,8 +13,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace yanzhou {
@@ -44,9 +50,12 @@ TEST(ZipWriter, MembersWholeAndInPieces) {
       EXPECT_TRUE(zip.write(piece));
     }
     EXPECT_TRUE(zip.end());
-    EXPECT_FALSE(zip.end());  // no member open: refused, and the archive is not finished after it
-    EXPECT_FALSE(zip.finish());
-    EXPECT_FALSE(zip.error().empty());
+    const auto ended = zip.end();  // no member open: refused, and the archive is not finished after it
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.fault().kind, ZipFailure::no_member);
+    const auto finished = zip.finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.fault().kind, ZipFailure::no_member);  // the first fault stays
   }
   {
     ::ftruncate(fd, 0);
@@ -71,6 +80,27 @@ TEST(ZipWriter, MembersWholeAndInPieces) {
   fs::remove(path);
 }
 
+// A write the file refuses is a write fault with the system's text, and the export's message carries it.
+TEST(ZipWriter, AFailedWriteNamesTheSystemsText) {
+  const std::string path = temporary("yanzhou-zip-read-only.zip");
+  std::ofstream(path) << "";
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  {
+    ZipWriter zip(fd);
+    const auto added = zip.add("a.xml", "<a/>");
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.fault().kind, ZipFailure::cannot_write);
+    EXPECT_EQ(zip_failure_text(added.fault()), std::strerror(EBADF));
+  }
+  const auto written = write_xlsx(fd, TableSnapshot{}, {});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.fault().kind, ExportFailure::cannot_write);
+  EXPECT_EQ(export_failure_text(written.fault()), std::string("写入文件失败：") + std::strerror(EBADF));
+  ::close(fd);
+  fs::remove(path);
+}
+
 TEST(ZipWriter, AMemberPast4GiB) {
   const std::string path = temporary("yanzhou-zip64-test.zip");
   const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
@@ -87,7 +117,9 @@ TEST(ZipWriter, AMemberPast4GiB) {
       left -= n;
     }
     ASSERT_TRUE(zip.write("tail") && zip.end());
-    ASSERT_TRUE(zip.add("after.txt", "behind the big one") && zip.finish()) << zip.error();
+    auto finished = zip.add("after.txt", "behind the big one");
+    if (finished) finished = zip.finish();
+    ASSERT_TRUE(finished) << zip_failure_text(finished.fault());
   }
   ::close(fd);
   const json members = read_zip(path);
