@@ -2,6 +2,10 @@
 add_library(yanzhou_warnings INTERFACE)
 target_compile_options(yanzhou_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                                   -Wold-style-cast -Wcast-align -Wnull-dereference)
+# clang checks the lock rule of the window port as it compiles (tables/table_lock_role.h).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(yanzhou_warnings INTERFACE -Wthread-safety)
+endif()
 if(YANZHOU_WERROR)
   target_compile_options(yanzhou_warnings INTERFACE -Werror)
 endif()

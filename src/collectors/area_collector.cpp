@@ -59,7 +59,10 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kConversion] = one_decimal_hundredth(record[4], "%");
       row[col::kAveragePrice] = one_decimal_hundredth(record[5], "");
       row[col::kKeyword] = keyword;
-      table.lock().append_numbered_row(std::move(row));
+      {
+        auto locked = table.lock();
+        locked.append_numbered_row(std::move(row));
+      }
     }
     jobs.sleep(query.pause_ms);
     return KeywordTurn::next;

@@ -53,8 +53,10 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       ended_told = reply.has_value();
       return KeywordTurn::unfinished;
     }
-    for (std::vector<std::string>& row : related_word_rows(reply->records))
-      table.lock().append_numbered_row(std::move(row));
+    for (std::vector<std::string>& row : related_word_rows(reply->records)) {
+      auto locked = table.lock();
+      locked.append_numbered_row(std::move(row));
+    }
     return KeywordTurn::next;
   });
   keyword_run.tell_end(

@@ -13,37 +13,39 @@
 
 namespace yanzhou {
 
+// The calls that may wait for the window's thread are marked YANZHOU_NOT_UNDER_TABLE_LOCK: clang refuses
+// one made in a function while it holds a table's lock (tables/table_lock_role.h).
 class WindowModel {
  public:
   virtual ~WindowModel() = default;
 
   // The text of an edit box or label, the caption of a button or check box, or the address of a browser
   // (setting it loads the address).
-  virtual std::string text(Control control) = 0;
-  virtual void set_text(Control control, const std::string& text) = 0;
+  virtual std::string text(Control control) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual void set_text(Control control, const std::string& text) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   // A number that changes whenever the text of an edit box changes: a long run re-reads a box only when
   // it moved, without asking the window for every row.
   virtual std::uint64_t text_generation(Control control) = 0;
   // The selected item of a drop-down list, from 0; -1 when none is selected.
-  virtual int selected_index(Control control) = 0;
-  virtual bool is_checked(Control control) = 0;
-  virtual bool is_visible(Control control) = 0;
+  virtual int selected_index(Control control) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual bool is_checked(Control control) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual bool is_visible(Control control) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   virtual void set_visible(Control control, bool visible) = 0;
   virtual void set_width(Control control, int width) = 0;
   virtual void select_page(Control page_set, int index) = 0;
 
   // A message box with the caption "信息：" and an OK button; returns when the user closes it.
-  virtual void show_message(const std::string& text) = 0;
+  virtual void show_message(const std::string& text) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   // The save dialog of the exports: default extension "xls", starting in `folder`, proposing the name
   // chosen last. Empty when cancelled.
-  virtual std::optional<std::string> save_file(const std::string& folder) = 0;
-  virtual std::optional<std::string> open_file(const std::string& filter) = 0;
-  virtual std::optional<std::string> choose_folder(const std::string& title) = 0;
+  virtual std::optional<std::string> save_file(const std::string& folder) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual std::optional<std::string> open_file(const std::string& filter) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual std::optional<std::string> choose_folder(const std::string& title) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   // False when the clipboard could not be written.
-  virtual bool set_clipboard_text(const std::string& text) = 0;
+  virtual bool set_clipboard_text(const std::string& text) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   // Hands an http or https address to the desktop's browser.
-  virtual void open_address(const std::string& url) = 0;
-  virtual void close_window() = 0;
+  virtual void open_address(const std::string& url) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  virtual void close_window() YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
 
   virtual ResultTable& table(Control table) = 0;
 };

@@ -218,7 +218,10 @@ ParsedOrders parse_orders(const OrderStretch& stretch, ResultTable* table, std::
   std::vector<PackedCells> batch;  // the orders not yet in `table`
   if (table) rows = &batch;
   auto publish = [&] {
-    table->lock_after_waiters().append_rows(batch);
+    {
+      auto locked = table->lock_after_waiters();
+      locked.append_rows(batch);
+    }
     batch.clear();
   };
   std::string buyer_text, number_text, amount_text;  // where decoded fields are made

@@ -160,11 +160,14 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   const std::size_t capped_rows =
       std::min(kMaxOrderRows, std::max(kOrderTableAllowance, kOrderTableBytesPerByte * bytes.size()) /
                                   least_order_row_cost());
-  table.lock().reserve_rows(std::min(
-      {later.starts.empty()
-           ? capped_rows
-           : static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
-       bytes.size() / 16, capped_rows}));
+  {
+    auto locked = table.lock();
+    locked.reserve_rows(std::min(
+        {later.starts.empty()
+             ? capped_rows
+             : static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
+         bytes.size() / 16, capped_rows}));
+  }
   OrderStretch first = whole;
   first.file = &file;
   first.later = starts;

@@ -120,50 +120,48 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
     }
     ++result.files_read;
     // A slice of the sheet's rows under each lock: the window reads the table meanwhile.
-    std::optional<ResultTable::Locked> locked;
-    for (std::size_t r = 6; r <= sheet->used_rows; ++r) {
-      if ((r - 6) % kSliceRows == 0) {
-        locked.reset();
-        locked.emplace(table.lock_after_waiters());
-      }
-      const std::string& keyword = sheet->cell(r, kColumnA);
-      const std::string& visitors = sheet->cell(r, kColumnG);
-      const std::string& buyers = sheet->cell(r, kColumnJ);
-      const std::string& items = sheet->cell(r, kColumnK);
-      const std::string& amount = sheet->cell(r, kColumnL);
-      const std::string_view trimmed = trim_blanks(keyword);
-      const std::size_t hash = std::hash<std::string_view>{}(trimmed);
-      Totals* const found = index.find(trimmed, hash);
-      if (!found) {
+    for (std::size_t slice = 6; slice <= sheet->used_rows; slice += kSliceRows) {
+      ResultTable::Locked locked = table.lock_after_waiters();
+      for (std::size_t r = slice; r <= std::min(sheet->used_rows, slice + kSliceRows - 1); ++r) {
+        const std::string& keyword = sheet->cell(r, kColumnA);
+        const std::string& visitors = sheet->cell(r, kColumnG);
+        const std::string& buyers = sheet->cell(r, kColumnJ);
+        const std::string& items = sheet->cell(r, kColumnK);
+        const std::string& amount = sheet->cell(r, kColumnL);
+        const std::string_view trimmed = trim_blanks(keyword);
+        const std::size_t hash = std::hash<std::string_view>{}(trimmed);
+        Totals* const found = index.find(trimmed, hash);
+        if (!found) {
+          namespace c = columns::integration;
+          std::vector<std::string> row(c::kCount);
+          row[c::kKeyword] = keyword;
+          row[c::kVisitors] = visitors;
+          row[c::kBuyers] = buyers;
+          row[c::kItems] = items;
+          row[c::kAmount] = amount;
+          row[c::kConversion] = sheet->cell(r, kColumnM);
+          int appended = locked.append_numbered_row(std::move(row));
+          index.add(trimmed, hash,
+                    {locked.row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
+                     read_number(amount)});
+          continue;
+        }
+        Totals& totals = *found;
+        int row = locked.row_of(totals.row);
+        if (row < 0) continue;  // the seller deleted it: gone for this run
+        totals.visitors += read_number(visitors);
+        totals.buyers += read_number(buyers);
+        totals.items += read_number(items);
+        totals.amount += read_number(amount);
         namespace c = columns::integration;
-        std::vector<std::string> row(c::kCount);
-        row[c::kKeyword] = keyword;
-        row[c::kVisitors] = visitors;
-        row[c::kBuyers] = buyers;
-        row[c::kItems] = items;
-        row[c::kAmount] = amount;
-        row[c::kConversion] = sheet->cell(r, kColumnM);
-        int appended = locked->append_numbered_row(std::move(row));
-        index.add(trimmed, hash,
-                  {locked->row_id(appended), read_number(visitors), read_number(buyers), read_number(items),
-                   read_number(amount)});
-        continue;
+        static_assert(c::kBuyers == c::kVisitors + 1 && c::kItems == c::kVisitors + 2 &&
+                      c::kAmount == c::kVisitors + 3 && c::kConversion == c::kVisitors + 4);
+        const std::array<std::string, 5> sums = {format_real(totals.visitors), format_real(totals.buyers),
+                                                 format_real(totals.items), format_real(totals.amount),
+                                                 rate_text(totals.buyers, totals.visitors)};
+        const std::array<std::string_view, 5> texts = {sums[0], sums[1], sums[2], sums[3], sums[4]};
+        locked.set_cell_texts(row, c::kVisitors, texts);
       }
-      Totals& totals = *found;
-      int row = locked->row_of(totals.row);
-      if (row < 0) continue;  // the seller deleted it: gone for this run
-      totals.visitors += read_number(visitors);
-      totals.buyers += read_number(buyers);
-      totals.items += read_number(items);
-      totals.amount += read_number(amount);
-      namespace c = columns::integration;
-      static_assert(c::kBuyers == c::kVisitors + 1 && c::kItems == c::kVisitors + 2 &&
-                    c::kAmount == c::kVisitors + 3 && c::kConversion == c::kVisitors + 4);
-      const std::array<std::string, 5> sums = {format_real(totals.visitors), format_real(totals.buyers),
-                                               format_real(totals.items), format_real(totals.amount),
-                                               rate_text(totals.buyers, totals.visitors)};
-      const std::array<std::string_view, 5> texts = {sums[0], sums[1], sums[2], sums[3], sums[4]};
-      locked->set_cell_texts(row, c::kVisitors, texts);
     }
   }
   result.reader_starts = pipeline.reader_starts();

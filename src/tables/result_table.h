@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tables/packed_cells.h"
+#include "tables/table_lock_role.h"
 
 namespace yanzhou {
 
@@ -124,7 +125,7 @@ class ResultTable {
     std::uint64_t reshapes() const { return table_->reshapes_; }
 
     Locked(Locked&&) = default;
-    ~Locked();
+    ~Locked() YANZHOU_LETS_GO_TABLE_LOCK;
 
    private:
     friend class ResultTable;
@@ -140,33 +141,49 @@ class ResultTable {
   ResultTable(std::string name, std::vector<TableColumn> columns, bool has_check_boxes = true);
 
   const std::string& name() const { return name_; }
-  Locked lock() { return Locked(*this); }
+  Locked lock() YANZHOU_TAKES_TABLE_LOCK YANZHOU_LOCK_NOT_ANALYSED { return Locked(*this); }
   // The lock once the threads waiting for it now have had it: what a pass that locks the table slice
   // after slice takes, so the window is never kept waiting for more than a slice.
-  Locked lock_after_waiters();
+  Locked lock_after_waiters() YANZHOU_TAKES_TABLE_LOCK;
 
   // Single operations, each under the lock. Rows and columns count from 0; an index outside the table
   // reads as empty (or 0, or -1 for images and the current row) and writes nothing.
-  int row_count() { return lock().row_count(); }
-  int column_count() { return lock().column_count(); }
-  int append_row(std::string_view first_cell) { return lock().append_row(first_cell); }
-  int append_row(const std::vector<std::string>& cells) { return lock().append_row(cells); }
-  std::string cell_text(int row, int column) { return std::string(lock().cell_text(row, column)); }
-  void set_cell_text(int row, int column, std::string_view text) { lock().set_cell_text(row, column, text); }
-  int check_state(int row) { return lock().check_state(row); }
-  void set_check_state(int row, int state) { lock().set_check_state(row, state); }
-  std::int32_t row_value(int row) { return lock().row_value(row); }
-  void set_row_value(int row, std::int32_t value) { lock().set_row_value(row, value); }
-  int cell_image(int row, int column) { return lock().cell_image(row, column); }
-  void set_cell_image(int row, int column, int image) { lock().set_cell_image(row, column, image); }
-  void delete_row(int row) { lock().delete_row(row); }
-  void delete_all_rows() { lock().delete_all_rows(); }
-  std::string column_title(int column) { return lock().column_title(column); }
-  void set_column_title(int column, std::string title) { lock().set_column_title(column, std::move(title)); }
-  int column_width(int column) { return lock().column_width(column); }
-  void set_column_width(int column, int width) { lock().set_column_width(column, width); }
-  int current_row() { return lock().current_row(); }
-  void select_row(int row) { lock().select_row(row); }
+  int row_count() YANZHOU_LOCK_NOT_ANALYSED { return lock().row_count(); }
+  int column_count() YANZHOU_LOCK_NOT_ANALYSED { return lock().column_count(); }
+  int append_row(std::string_view first_cell) YANZHOU_LOCK_NOT_ANALYSED {
+    return lock().append_row(first_cell);
+  }
+  int append_row(const std::vector<std::string>& cells) YANZHOU_LOCK_NOT_ANALYSED {
+    return lock().append_row(cells);
+  }
+  std::string cell_text(int row, int column) YANZHOU_LOCK_NOT_ANALYSED {
+    return std::string(lock().cell_text(row, column));
+  }
+  void set_cell_text(int row, int column, std::string_view text) YANZHOU_LOCK_NOT_ANALYSED {
+    lock().set_cell_text(row, column, text);
+  }
+  int check_state(int row) YANZHOU_LOCK_NOT_ANALYSED { return lock().check_state(row); }
+  void set_check_state(int row, int state) YANZHOU_LOCK_NOT_ANALYSED { lock().set_check_state(row, state); }
+  std::int32_t row_value(int row) YANZHOU_LOCK_NOT_ANALYSED { return lock().row_value(row); }
+  void set_row_value(int row, std::int32_t value) YANZHOU_LOCK_NOT_ANALYSED {
+    lock().set_row_value(row, value);
+  }
+  int cell_image(int row, int column) YANZHOU_LOCK_NOT_ANALYSED { return lock().cell_image(row, column); }
+  void set_cell_image(int row, int column, int image) YANZHOU_LOCK_NOT_ANALYSED {
+    lock().set_cell_image(row, column, image);
+  }
+  void delete_row(int row) YANZHOU_LOCK_NOT_ANALYSED { lock().delete_row(row); }
+  void delete_all_rows() YANZHOU_LOCK_NOT_ANALYSED { lock().delete_all_rows(); }
+  std::string column_title(int column) YANZHOU_LOCK_NOT_ANALYSED { return lock().column_title(column); }
+  void set_column_title(int column, std::string title) YANZHOU_LOCK_NOT_ANALYSED {
+    lock().set_column_title(column, std::move(title));
+  }
+  int column_width(int column) YANZHOU_LOCK_NOT_ANALYSED { return lock().column_width(column); }
+  void set_column_width(int column, int width) YANZHOU_LOCK_NOT_ANALYSED {
+    lock().set_column_width(column, width);
+  }
+  int current_row() YANZHOU_LOCK_NOT_ANALYSED { return lock().current_row(); }
+  void select_row(int row) YANZHOU_LOCK_NOT_ANALYSED { lock().select_row(row); }
   bool has_check_boxes() const { return has_check_boxes_; }
 
   // The view's own report of the user's selection: no change is announced back to it.

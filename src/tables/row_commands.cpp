@@ -74,7 +74,8 @@ int select_next_row_with(ResultTable& table, std::string_view text) {
 }
 
 void delete_ticked(ResultTable& table) {
-  table.lock().remove_rows_if([](const ResultTable::Row& row, std::size_t) { return row.check == 1; });
+  auto locked = table.lock();
+  locked.remove_rows_if([](const ResultTable::Row& row, std::size_t) { return row.check == 1; });
 }
 
 void RangeTicking::on_user_check(Group group, ResultTable& table, RowId row_id, int state) {

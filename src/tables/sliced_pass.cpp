@@ -63,8 +63,10 @@ ColumnTexts read_column(ResultTable& table, int column) {
 
 void append_in_slices(ResultTable& table, std::vector<PackedCells>&& rows) {
   const std::span<PackedCells> all(rows);
-  for (std::size_t begin = 0; begin < all.size(); begin += kSliceRows)
-    table.lock_after_waiters().append_rows(all.subspan(begin, std::min(kSliceRows, all.size() - begin)));
+  for (std::size_t begin = 0; begin < all.size(); begin += kSliceRows) {
+    auto locked = table.lock_after_waiters();
+    locked.append_rows(all.subspan(begin, std::min(kSliceRows, all.size() - begin)));
+  }
   std::vector<PackedCells>().swap(rows);
 }
 
@@ -74,7 +76,8 @@ std::size_t remove_rows_by_id(ResultTable& table, std::span<const RowId> ids) {
   const RowId first = *lowest;
   std::vector<bool> removed(static_cast<std::size_t>(*highest - first) + 1, false);
   for (RowId id : ids) removed[static_cast<std::size_t>(id - first)] = true;
-  return table.lock().remove_rows_if([&](const ResultTable::Row& row, std::size_t) {
+  auto locked = table.lock();
+  return locked.remove_rows_if([&](const ResultTable::Row& row, std::size_t) {
     return row.id >= first && row.id - first < removed.size() &&
            removed[static_cast<std::size_t>(row.id - first)];
   });

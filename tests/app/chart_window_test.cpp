@@ -61,7 +61,7 @@ TEST(ChartWindow, AreaProvincesOfTheSelectedKeywordFollowTheTable) {
   add_row(table, {"上海", "300", "30", "7.5%", "2.0%", "1.5", "连衣裙"});
   add_row(table, {"浙江", "200", "20", "7.5%", "3.0%", "3.5", "连衣裙"});
   add_row(table, {"广东", "900", "90", "1.0%", "4.0%", "0.5", "半身裙"});
-  table.lock().select_row(1);
+  table.select_row(1);
   ChartWindow* chart = window->table_actions().open_chart("地域列表框");
   ASSERT_NE(chart, nullptr);
   Bars bars = bars_of(chart, "图表1");
@@ -77,7 +77,7 @@ TEST(ChartWindow, AreaProvincesOfTheSelectedKeywordFollowTheTable) {
   ASSERT_TRUE(wait_until([&] { return bars_of(chart, "图表1").labels.size() == 4; }));
   EXPECT_EQ(bars_of(chart, "图表1").labels.first(), "江苏");
 
-  table.lock().select_row(3);  // another keyword's row
+  table.select_row(3);  // another keyword's row
   ASSERT_TRUE(wait_until([&] { return bars_of(chart, "图表1").labels == QStringList{"广东"}; }));
   EXPECT_EQ(window->table_actions().open_chart("地域列表框"), chart);  // one window per table
 }

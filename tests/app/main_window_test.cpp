@@ -287,7 +287,8 @@ TEST(QtWindowModel, AWaitUnderATableLockIsRefused) {
       set_window_port_fault_handler([](const std::string& what) { throw std::logic_error(what); });
   std::string refused;
   std::atomic<bool> done{false};
-  std::thread worker([&] {
+  // The compiler's check of the rule is let off here: what the run-time check does is the test.
+  std::thread worker([&]() YANZHOU_LOCK_NOT_ANALYSED {
     try {
       auto locked = window->table(controls::market::kTable.str()).lock();
       window->model().set_visible(controls::shell::kContactPicture, true);  // posted: it waits for nothing
@@ -313,7 +314,7 @@ TEST(QtWindowModel, AWaitUnderATableLockIsNotMadeWhereFaultsGoOn) {
   WindowPortFaultHandler previous =
       set_window_port_fault_handler([&](const std::string& what) { faults.push_back(what); });
   const qsizetype shown = Dialogs::messages_shown().size();
-  std::thread worker([&] {
+  std::thread worker([&]() YANZHOU_LOCK_NOT_ANALYSED {  // as above
     auto locked = window->table(controls::market::kTable.str()).lock();
     window->model().show_message("不会显示");
   });

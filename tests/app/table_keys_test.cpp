@@ -50,7 +50,7 @@ TEST(TableKeys, TickCopyAndDelete) {
 
   press(view, QKeySequence::Copy);  // nothing ticked or selected
   EXPECT_EQ(Dialogs::messages_shown().last(), "请先勾选或选中要复制的行");
-  table.lock().select_row(2);
+  table.select_row(2);
   press(view, QKeySequence::Copy);  // nothing ticked: the selected row
   EXPECT_EQ(QApplication::clipboard()->text(), "衬衫\r\n");
   EXPECT_EQ(Dialogs::messages_shown().last(), "复制成功");
@@ -74,7 +74,7 @@ TEST(TableKeys, FindGoesToTheNextMatchAndRound) {
   window->show();
   ResultTableView* view = filled_view(window, {"红色连衣裙", "衬衫", "Dress 连衣裙", "半身裙", "长款连衣裙"});
   ResultTable& table = view->table();
-  table.lock().select_row(0);
+  table.select_row(0);
   for (int expected : {2, 4, 0}) {  // after the selected row, then round to the top
     Dialogs::queue_text_answer(QStringLiteral("连衣裙"));
     press(view, QKeySequence::Find);

@@ -107,11 +107,20 @@ TEST(RangeTicking, AnchorsFollowTheirRows) {
     auto table = table_with(10);
     RangeTicking ranges;
     ranges.arm(Group::market_and_area);
-    RowId first = table->lock().row_id(3), second = table->lock().row_id(7);
+    RowId first = 0, second = 0;
+    {
+      auto locked = table->lock();
+      first = locked.row_id(3), second = locked.row_id(7);
+    }
     table->set_check_state(3, 1);
     ranges.on_user_check(Group::market_and_area, *table, first, 1);
     table->delete_row(anchor_deleted ? 3 : 0);
-    table->set_check_state(table->lock().row_of(second), 1);
+    int second_row = -1;
+    {
+      auto locked = table->lock();
+      second_row = locked.row_of(second);
+    }
+    table->set_check_state(second_row, 1);
     ranges.on_user_check(Group::market_and_area, *table, second, 1);
     EXPECT_EQ(ticks(*table), anchor_deleted ? "000000100" : "001111100");
   }

@@ -29,7 +29,10 @@ TEST(SlicedPass, SelectsRemovesByIdentityAndRenumbers) {
   auto table = words(kRows);
   std::vector<RowId> gone = select_rows(*table, [](const ResultTable::Row& row) { return row.id % 3 == 0; });
   ASSERT_EQ(gone.size(), (kRows + 2) / 3);
-  table->delete_row(table->lock().row_of(gone[1]));  // the seller deleted one meanwhile: not counted
+  {
+    auto locked = table->lock();  // the seller deleted one meanwhile: not counted
+    locked.delete_row(locked.row_of(gone[1]));
+  }
   EXPECT_EQ(remove_rows_by_id(*table, gone), gone.size() - 1);
   renumber_rows(*table);
   const std::vector<std::string> left = keywords(*table);
