@@ -1,10 +1,10 @@
 #pragma once
-// The parsing of an order export file, one stretch of it at a time. An order starts behind every "=" and
-// its fields are cut at ","; an "=" or "," inside a double-quoted field does not cut, and the quotes are
-// then removed. A big file is cut into stretches parsed side by side: each later stretch begins at an "="
-// taken as an order start in a guessed state, and the stretch before it ends there only when it reaches
-// that "=" in exactly that state (offline/stretch_chain.h), so the orders are those of one pass from the
-// beginning.
+// The parsing of an order export file, one stretch of it at a time: the orders its tokenizer cuts
+// (offline/order_tokenizer.h: an order behind every "=", its fields cut at ",", the quotes then removed)
+// listed as rows and summed up. A big file is cut into stretches parsed side by side: each later stretch
+// begins at an "=" taken as an order start in a guessed state, and the stretch before it ends there only
+// when it reaches that "=" in exactly that state (offline/stretch_chain.h), so the orders are those of
+// one pass from the beginning.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "offline/order_statistics.h"
+#include "offline/order_tokenizer.h"
 #include "offline/stretch_chain.h"
 #include "tables/packed_cells.h"
 #include "tables/result_table.h"
@@ -22,13 +23,6 @@
 namespace yanzhou {
 
 class StreamedFile;
-
-// An "=" at `at` read as an order start, with a double-quoted field open there or not (spreadsheet
-// programs save ="123" as "=""123""", whose "=" stands right after an opening quote).
-struct OrderStart {
-  std::size_t at = 0;
-  bool in_quotes = false;
-};
 
 struct OrderStretch {
   // The file's bytes (a byte-order mark skipped), as `file` holds them; UTF-8 when `utf8`, else GB18030.
