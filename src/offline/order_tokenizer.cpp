@@ -58,10 +58,10 @@ OrderTokenizer::OrderTokenizer(std::string_view bytes, StreamedFile* file, std::
     assert(file_ || bytes_[start->at] == '=');
     assert(file_ || !start->in_quotes || (start->at > 0 && bytes_[start->at - 1] == '"'));
     next_ = start->at + 1;
-    in_quotes_ = start->in_quotes;
-    in_order_ = true;
-    field_start_pos_ = next_;
-    field_start_ = !in_quotes_;
+    scan_.in_quotes = start->in_quotes;
+    scan_.in_order = true;
+    scan_.field_start_pos = next_;
+    scan_.field_start = !scan_.in_quotes;
   }
   released_ = next_;
   if (file_) file_->start_at(skipped_ + next_);
@@ -72,74 +72,77 @@ OrderTokenizer::OrderTokenizer(std::string_view bytes, StreamedFile* file, std::
 // in, one short of them, as a quote looks at the byte behind it). Past the last field kept, only quotes
 // and the next order matter: commas and line ends are skipped too, a field start left behind the last of
 // them (a quote may open a field there). Returns where the run ends (`i` when there is none).
-inline std::size_t OrderTokenizer::skip_ordinary_run(std::size_t i) {
+inline std::size_t OrderTokenizer::skip_ordinary_run(std::size_t i, Scan& scan) const {
   const std::size_t limit = std::min(bytes_.size(), loaded_ - 1);
-  const bool rest_of_order = in_order_ && !in_quotes_ && field_ >= fields_.size();
-  const std::size_t run_end = skip_ordinary(bytes_, i, limit, in_quotes_ || rest_of_order);
+  const bool rest_of_order = scan.in_order && !scan.in_quotes && scan.field >= fields_.size();
+  const std::size_t run_end = skip_ordinary(bytes_, i, limit, scan.in_quotes || rest_of_order);
   if (run_end > i) {
-    field_start_ = rest_of_order && (bytes_[run_end - 1] == ',' || bytes_[run_end - 1] == '\n');
-    first_in_quotes_ = false;
+    scan.field_start = rest_of_order && (bytes_[run_end - 1] == ',' || bytes_[run_end - 1] == '\n');
+    scan.first_in_quotes = false;
   }
   return run_end;
 }
 
 // `end`: where the field's bytes end; `order_end`: the field is the last of its order.
-inline void OrderTokenizer::close_field(std::size_t end, bool order_end) {
-  if (in_order_ && field_ < fields_.size()) {
-    assert(field_start_pos_ <= end && end <= bytes_.size());
-    std::string_view text = bytes_.substr(field_start_pos_, end - field_start_pos_);
+inline void OrderTokenizer::close_field(std::size_t end, bool order_end, Scan& scan) {
+  if (scan.in_order && scan.field < fields_.size()) {
+    assert(scan.field_start_pos <= end && end <= bytes_.size());
+    std::string_view text = bytes_.substr(scan.field_start_pos, end - scan.field_start_pos);
     // The line end before the next order belongs to no field (it would break the table's exported lines).
     while (order_end && !text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    fields_[field_] = text;
+    fields_[scan.field] = text;
   }
-  ++field_;
-  field_start_pos_ = end + 1;
+  ++scan.field;
+  scan.field_start_pos = end + 1;
 }
 
 OrderTokenizer::Stop OrderTokenizer::next() {
   const std::size_t size = bytes_.size();
   assert(next_ <= size);
+  Scan scan = scan_;
   for (std::size_t i = next_;; ++i) {
     // The end of the bytes is read as an "=" below, which returns: the loop never runs past it.
     assert(i <= size);
     if (i + 1 >= loaded_ && loaded_ < size) {
       next_ = i;
+      scan_ = scan;
       return Stop::need_bytes;
     }
     // Byte i, and the one behind it that a quote looks at, are filled in.
     assert(i + 1 < loaded_ || loaded_ == size);
-    if (const std::size_t run_end = skip_ordinary_run(i); run_end > i) {
+    if (const std::size_t run_end = skip_ordinary_run(i, scan); run_end > i) {
       i = run_end - 1;
       continue;
     }
     const char c = i < size ? bytes_[i] : '=';  // the end of the file ends the last order
-    const bool at_field_start = field_start_;
-    const bool quote_start = first_in_quotes_;
-    field_start_ = false;
-    first_in_quotes_ = false;
-    if (in_quotes_ && i < size) {
+    const bool at_field_start = scan.field_start;
+    const bool quote_start = scan.first_in_quotes;
+    scan.field_start = false;
+    scan.first_in_quotes = false;
+    if (scan.in_quotes && i < size) {
       if (c == '"') {
         if (i + 1 < size && bytes_[i + 1] == '"') {
           ++i;  // "" is one quote of the text
         } else {
-          in_quotes_ = false;
+          scan.in_quotes = false;
         }
         continue;
       }
       if (c != '=' || !quote_start) continue;  // only an "=" right after the opening quote counts
     }
     if (c == '"' && at_field_start) {
-      in_quotes_ = true;
-      first_in_quotes_ = true;
+      scan.in_quotes = true;
+      scan.first_in_quotes = true;
     } else if (c == ',') {
-      close_field(i, false);
-      field_start_ = true;
+      close_field(i, false, scan);
+      scan.field_start = true;
     } else if (c == '\n') {
-      field_start_ = true;
+      scan.field_start = true;
     } else if (c == '=') {
-      close_field(quote_start ? i - 1 : i, true);  // the opening quote belongs to the next order
+      close_field(quote_start ? i - 1 : i, true, scan);  // the opening quote belongs to the next order
       at_ = i;
       next_ = i + 1;
+      scan_ = scan;
       return Stop::order_start;
     }
   }
@@ -154,15 +157,15 @@ void OrderTokenizer::fill_more() {
 
 void OrderTokenizer::begin_order() {
   assert(!at_end() && next_ == at_ + 1);
-  in_order_ = true;
+  scan_.in_order = true;
   fields_.fill({});
-  field_ = 0;
-  field_start_pos_ = at_ + 1;
+  scan_.field = 0;
+  scan_.field_start_pos = at_ + 1;
   if (file_ && at_ - released_ >= kReleaseEvery) {  // the orders before this one are parsed
     file_->release(skipped_ + released_, skipped_ + at_);
     released_ = at_;
   }
-  field_start_ = !in_quotes_;
+  scan_.field_start = !scan_.in_quotes;
 }
 
 }  // namespace yanzhou

@@ -50,13 +50,22 @@ class OrderTokenizer {
   // field is open there, and the fields of the order it ends, when there is one before it.
   std::size_t at() const { return at_; }
   bool at_end() const { return at_ == bytes_.size(); }
-  bool in_quotes() const { return in_quotes_; }
-  bool in_order() const { return in_order_; }
+  bool in_quotes() const { return scan_.in_quotes; }
+  bool in_order() const { return scan_.in_order; }
   const Fields& fields() const { return fields_; }
 
  private:
-  std::size_t skip_ordinary_run(std::size_t i);
-  void close_field(std::size_t end, bool order_end);
+  // Where the reading stands between two bytes; next() works on a copy of it, kept in registers.
+  struct Scan {
+    std::size_t field = 0;  // the field being read (past the kept ones too)
+    std::size_t field_start_pos = 0;
+    bool in_quotes = false;
+    bool in_order = false;
+    bool field_start = true;       // the next byte starts a field (a quote there opens it)
+    bool first_in_quotes = false;  // the next byte is the first inside an opening quote
+  };
+  std::size_t skip_ordinary_run(std::size_t i, Scan& scan) const;
+  void close_field(std::size_t end, bool order_end, Scan& scan);
 
   std::string_view bytes_;
   StreamedFile* file_;
@@ -66,12 +75,7 @@ class OrderTokenizer {
   std::size_t released_ = 0;  // the bytes before this are given back
   std::size_t at_ = 0;
   Fields fields_;
-  std::size_t field_ = 0;  // the field being read (past the kept ones too)
-  std::size_t field_start_pos_ = 0;
-  bool in_quotes_ = false;
-  bool in_order_ = false;
-  bool field_start_ = true;       // the next byte starts a field (a quote there opens it)
-  bool first_in_quotes_ = false;  // the next byte is the first inside an opening quote
+  Scan scan_;
 };
 
 }  // namespace yanzhou
