@@ -336,6 +336,48 @@ std::size_t position_by_counts(std::size_t length, std::size_t lower, std::size_
   return lo + 1;
 }
 
+// The keys in their final order from each value's keys grouped (from `start[rank]` on, each group's in
+// insertion order) and where each went among the equals inserted before it (`among_equals`). The groups
+// lie in the order of their values; within a group a key's later equals, inserted in front of it or
+// behind it, leave it among them where it went then. So each group is laid out backwards: the last key
+// takes its place among all of them, each earlier one its place among the places the later ones left (a
+// Fenwick tree of the free places, every place free at first: each node counts its span); the groups
+// side by side.
+std::vector<std::uint32_t> lay_out_groups(const std::vector<std::uint32_t>& start,
+                                          const std::vector<std::uint32_t>& grouped,
+                                          const std::vector<std::uint32_t>& among_equals) {
+  const std::size_t rank_count = start.size() - 1;
+  std::vector<std::uint32_t> order(grouped.size());
+  for_each_piece(
+      rank_count, std::max<std::size_t>(64, rank_count / 64), [&](std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> free_tree;
+        for (std::size_t rank = begin; rank < end; ++rank) {
+          const std::size_t first = start[rank], size = start[rank + 1] - first;
+          std::size_t top = 1;
+          while (top * 2 <= size) top *= 2;
+          // A power of two long, the places past the group holding a count no search reaches: no bounds
+          // tests.
+          free_tree.assign(top * 2, UINT32_MAX);
+          for (std::size_t at = 1; at <= size; ++at)
+            free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
+          for (std::size_t j = size; j-- > 0;) {
+            assert(among_equals[first + j] <= j);  // j equals before it: j + 1 places are free
+            std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
+            for (std::size_t step = top; step > 0; step /= 2) {
+              const std::size_t next = place + step;
+              const std::uint32_t count = free_tree[next];
+              const bool past = count < rest;
+              place = past ? next : place;
+              rest -= past ? count : 0;
+            }
+            order[first + place] = grouped[first + j];
+            for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
+          }
+        }
+      });
+  return order;
+}
+
 // The insertion order of number keys whose distinct values lie more than the tolerance apart (integers,
 // prices, rates: nearly every column), worked out from counts instead of a list; nothing (no key order)
 // when the keys are not of that kind.
@@ -400,40 +442,7 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
     }
   });
 
-  // Each value's keys lie together, in the order of their values; within a group a key's later equals,
-  // inserted in front of it or behind it, leave it among them where it went then. So each group is laid
-  // out backwards: the last key takes its place among all of them, each earlier one its place among the
-  // places the later ones left (a Fenwick tree of the free places, every place free at first: each node
-  // counts its span); the groups side by side.
-  std::vector<std::uint32_t> order(n);
-  for_each_piece(
-      rank_count, std::max<std::size_t>(64, rank_count / 64), [&](std::size_t begin, std::size_t end) {
-        std::vector<std::uint32_t> free_tree;
-        for (std::size_t rank = begin; rank < end; ++rank) {
-          const std::size_t first = start[rank], size = start[rank + 1] - first;
-          std::size_t top = 1;
-          while (top * 2 <= size) top *= 2;
-          // A power of two long, the places past the group holding a count no search reaches: no bounds
-          // tests.
-          free_tree.assign(top * 2, UINT32_MAX);
-          for (std::size_t at = 1; at <= size; ++at)
-            free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
-          for (std::size_t j = size; j-- > 0;) {
-            assert(among_equals[first + j] <= j);  // j equals before it: j + 1 places are free
-            std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
-            for (std::size_t step = top; step > 0; step /= 2) {
-              const std::size_t next = place + step;
-              const std::uint32_t count = free_tree[next];
-              const bool past = count < rest;
-              place = past ? next : place;
-              rest -= past ? count : 0;
-            }
-            order[first + place] = grouped[first + j];
-            for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
-          }
-        }
-      });
-  return order;
+  return lay_out_groups(start, grouped, among_equals);
 }
 
 // Inserts every row's key (as `key_of` gives it) into a block list, each where insertion_position puts it,
