@@ -1,73 +1,28 @@
 #pragma once
-// The parsing of an order export file, one stretch of it at a time. An order starts behind every "=" and
-// its fields are cut at ","; an "=" or "," inside a double-quoted field does not cut, and the quotes are
-// then removed. A big file is cut into stretches parsed side by side: each later stretch begins at an "="
-// taken as an order start in a guessed state, and the stretch before it ends there only when it reaches
-// that "=" in exactly that state, so the orders are those of one pass from the beginning.
+// The parsing of an order export file, one stretch of it at a time: the orders its tokenizer cuts
+// (offline/order_tokenizer.h: an order behind every "=", its fields cut at ",", the quotes then removed)
+// listed as rows and summed up. A big file is cut into stretches parsed side by side: each later stretch
+// begins at an "=" taken as an order start in a guessed state, and the stretch before it ends there only
+// when it reaches that "=" in exactly that state (offline/stretch_chain.h), so the orders are those of
+// one pass from the beginning.
 
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "offline/order_statistics.h"
+#include "offline/order_tokenizer.h"
+#include "offline/stretch_chain.h"
 #include "tables/packed_cells.h"
 #include "tables/result_table.h"
 
 namespace yanzhou {
 
 class StreamedFile;
-
-// An "=" at `at` read as an order start, with a double-quoted field open there or not (spreadsheet
-// programs save ="123" as "=""123""", whose "=" stands right after an opening quote).
-struct OrderStart {
-  std::size_t at = 0;
-  bool in_quotes = false;
-};
-
-// Which later stretches lie on the file's one pass, shared by the threads parsing them. The stretch from
-// the beginning lies on it, and so does each start a stretch on it ends at. A stretch on it that passes a
-// later start shows that start a wrong guess: it is dropped, and the stretch parsed from there stops and
-// lets go of its orders. A stretch not yet known to lie on it waits where it passes a start until it is
-// known: so each later stretch parses at most up to the next start before it is known to count, and a
-// file whose every cut lands on a false start costs one pass and a stretch's orders at most per thread.
-class StretchChain {
- public:
-  static constexpr std::size_t kFirst = SIZE_MAX;  // the stretch from the file's beginning
-
-  explicit StretchChain(std::size_t starts);
-  // `stretch` (kFirst, or the index of its start) passed later start `start` (and waited, when it is not
-  // yet known to lie on the pass), or ended at it.
-  void passed(std::size_t stretch, std::size_t start);
-  void ended(std::size_t stretch, std::size_t start);
-  bool dropped(std::size_t start) const { return dropped_[start].load(std::memory_order_relaxed); }
-  bool on_chain(std::size_t start) const;
-  // Waits until a later stretch is known to be on the pass or dropped (or until no one waits).
-  void await(std::size_t stretch);
-  // No stretch waits from now on: some stretch will be parsed only after the others are done.
-  void stop_waiting();
-
- private:
-  // With the lock held:
-  bool known(std::size_t stretch) const { return !waiting_ || on_chain_[stretch] || dropped_[stretch]; }
-  void join(std::size_t start);
-  void drop(std::size_t start);
-
-  mutable std::mutex lock_;
-  std::condition_variable known_;
-  bool waiting_ = true;
-  std::unique_ptr<std::atomic<bool>[]> dropped_;
-  std::vector<unsigned char> on_chain_;
-  std::vector<std::size_t> passed_to_;  // a stretch has passed the later starts below this
-  std::vector<std::optional<std::size_t>> ended_at_;
-};
 
 struct OrderStretch {
   // The file's bytes (a byte-order mark skipped), as `file` holds them; UTF-8 when `utf8`, else GB18030.

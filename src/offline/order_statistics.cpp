@@ -1,6 +1,7 @@
 #include "offline/order_statistics.h"
 
 #include <algorithm>
+#include <cassert>
 #include <system_error>
 #include <thread>
 
@@ -52,6 +53,7 @@ LaterStarts later_starts(const StreamedFile& file, std::size_t skipped, std::siz
     looked += count;
     starting_lines += lines;
     if (!first || (!later.starts.empty() && first->at <= later.starts.back().at)) continue;
+    assert(seen[first->at - cut] == '=');  // a guess is an "=" at a line's start (behind a quote or not)
     later.starts.push_back(*first);
     later.first_numbers.push_back(static_cast<std::size_t>(static_cast<double>(first->at) * lines / count) +
                                   1);
@@ -75,6 +77,7 @@ bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::
       rows[i].set(columns::orders::kNumber, order_number_text(summary.orders + i + 1, number));
   }
   const std::size_t kept = rows.size();
+  assert(stretch.holds.size() >= kept && summary.orders + kept <= kMaxOrderRows);
   append_in_slices(table, std::move(rows));
   summary.orders += kept;
   std::size_t paid = 0;
@@ -88,8 +91,22 @@ bool append_stretch(ParsedOrders& stretch, std::vector<PackedCells>& rows, std::
     }
     ++paid;
   }
+  assert(paid <= stretch.paid.size());
   if (stretch.capped != OrderCap::none) summary.capped = stretch.capped;
   return stretch.capped == OrderCap::none;
+}
+
+// Room for the orders the looks promise and a little more (without looks, for as many as the caps allow):
+// never copied as the table grows, and what stays unused is never touched, so it costs no memory. A file
+// whose looks promise more than one order in 16 bytes does not get it.
+void reserve_order_rows(ResultTable& table, const LaterStarts& later, std::size_t size) {
+  const std::size_t capped_rows = std::min(
+      kMaxOrderRows, std::max(kOrderTableAllowance, kOrderTableBytesPerByte * size) / least_order_row_cost());
+  auto locked = table.lock();
+  locked.reserve_rows(std::min({later.starts.empty() ? capped_rows
+                                                     : static_cast<std::size_t>(later.orders_per_byte * 1.05 *
+                                                                                static_cast<double>(size)),
+                                size / 16, capped_rows}));
 }
 
 }  // namespace
@@ -154,20 +171,7 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   if (!unstarted.empty()) chain.stop_waiting();  // one waiting on a part parsed afterwards would never wake
 
   table.delete_all_rows();
-  // Room for the orders the looks promise and a little more (without looks, for as many as the caps
-  // allow): never copied as the table grows, and what stays unused is never touched, so it costs no
-  // memory. A file whose looks promise more than one order in 16 bytes does not get it.
-  const std::size_t capped_rows =
-      std::min(kMaxOrderRows, std::max(kOrderTableAllowance, kOrderTableBytesPerByte * bytes.size()) /
-                                  least_order_row_cost());
-  {
-    auto locked = table.lock();
-    locked.reserve_rows(std::min(
-        {later.starts.empty()
-             ? capped_rows
-             : static_cast<std::size_t>(later.orders_per_byte * 1.05 * static_cast<double>(bytes.size())),
-         bytes.size() / 16, capped_rows}));
-  }
+  reserve_order_rows(table, later, bytes.size());
   OrderStretch first = whole;
   first.file = &file;
   first.later = starts;
@@ -179,6 +183,9 @@ OrderSummary summarize_order_file(StreamedFile& file, ResultTable& table,
   summary.capped = from_start.capped;
   // The stretches in the file's order, each from where the one before it ended.
   for (std::optional<std::size_t> next = from_start.ended_at; next;) {
+    // Its start is where the stretch before it ended, reached there in the state it was guessed in: the
+    // start joined the chain and was never dropped.
+    assert(*next < parsed.size() && chain.on_chain(*next) && !parsed[*next].dropped);
     if (!append_stretch(parsed[*next], rows[*next], later.first_numbers[*next], table, summary)) break;
     const std::optional<std::size_t> ended_at = parsed[*next].ended_at;
     next = ended_at ? std::optional(*next + 1 + *ended_at) : std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,7 +36,8 @@ std::size_t pair_bit(std::uint32_t first, std::uint32_t second) {
 }
 
 // The code points of a text (an invalid byte stands for itself, above the Unicode range) written from
-// `out` on; returns how many, and tells whether the text holds CR or LF.
+// `out` on; returns how many, and tells whether the text holds CR or LF. Keywords and rows are hashed and
+// compared as these, so a substring found always begins and ends where characters do.
 std::size_t code_points(std::string_view text, std::uint32_t* out, bool& line_break) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) {
@@ -213,6 +215,8 @@ void KeywordIndex::insert_short_keywords(std::span<const std::uint64_t> hashes) 
   });
 }
 
+// A long keyword's three bits in one word of a band's filter: a substring is turned away only when one of
+// its three is not set, so never when it is a keyword the filter was given.
 std::uint64_t KeywordIndex::filter_bits(std::uint64_t mix) {
   return (std::uint64_t{1} << ((mix >> 20) & 63)) | (std::uint64_t{1} << ((mix >> 26) & 63)) |
          (std::uint64_t{1} << ((mix >> 32) & 63));
@@ -233,6 +237,8 @@ bool KeywordIndex::may_start(std::uint32_t first, std::uint32_t second) const {
   return (starting_pairs_[bit / 64] >> (bit % 64)) & 1;
 }
 
+// A keyword takes the first slot of its probe that is empty or holds its own text: two keywords of one
+// hash get a slot each, so a keyword is never in a second slot.
 void KeywordIndex::insert(std::size_t row, std::uint64_t hash) {
   const std::uint32_t* text = text_of(row);
   const std::size_t length = length_of(row);
@@ -386,7 +392,8 @@ void KeywordIndex::mark_row(std::size_t row, ClaimQueue& claims) {
 }
 
 void KeywordIndex::claim(std::uint64_t hash, const std::uint32_t* text, std::size_t length, std::size_t row) {
-  // A slot whose container is this row or an earlier one is left alone unread: whether or not its keyword
+  // A hash hit is confirmed by comparing the code points: a collision costs time, never a wrong answer. A
+  // slot whose container is this row or an earlier one is left alone unread: whether or not its keyword
   // is this text, there is nothing to record (its keyword is never in a second slot).
   for (std::size_t at = mixed(hash) >> slot_shift_;; at = next_slot(at)) {
     Slot& slot = slots_[at];
@@ -412,6 +419,7 @@ std::vector<std::uint8_t> KeywordIndex::rows_held_by_no_earlier_row() const {
   std::vector<std::uint8_t> kept(slot_of_.size(), 0);
   // A row is the first of at most one keyword: the threads write different bytes.
   auto keep = [&](const Slot& slot) {
+    assert(slot.hash == 0 || slot.first_container <= slot.row);  // marked: its first row holds it
     if (slot.hash != 0 && slot.first_container >= slot.row) kept[slot.row] = 1;
   };
   for_each_piece(slot_count_, 65536, [&](std::size_t begin, std::size_t end) {
@@ -421,7 +429,13 @@ std::vector<std::uint8_t> KeywordIndex::rows_held_by_no_earlier_row() const {
   return kept;
 }
 
+// Why this is 去重's answer: 去重 removes row j when its keyword occurs in the text of every kept earlier
+// keyword, each followed by CR LF. A keyword without CR or LF cannot span a separator, so it occurs in
+// that text exactly when it is part of one kept earlier keyword. And "part of a kept earlier keyword"
+// equals "part of any earlier keyword": a removed earlier keyword is itself part of a kept one before it.
+// So the first row whose keyword holds it tells it all.
 bool KeywordIndex::contained_earlier(std::size_t row) const {
+  assert(indexed(row));
   // Rows are asked in order: the slot of a row a little further on is fetched while this one is answered.
   if (row + kAhead < slot_of_.size()) __builtin_prefetch(&own_slot(row + kAhead));
   return own_slot(row).first_container < row;

@@ -1,21 +1,10 @@
 #pragma once
-// The index behind 去重: which keywords of a list occur inside which rows.
-//
-// Why it gives the literal rule's answer: 去重 removes row j when its keyword occurs in the text of every
-// kept earlier keyword, each followed by CR LF. A keyword without CR or LF cannot span a separator, so it
-// occurs in that text exactly when it is part of one kept earlier keyword. And "part of a kept earlier
-// keyword" equals "part of any earlier keyword": a removed earlier keyword is itself part of a kept one
-// before it. So for every keyword it is enough to know the first row whose keyword contains it; the
-// index keeps that row for each distinct keyword, the lowest found by walking the substrings of every
-// row. Keywords holding CR or LF are left to the literal text (they are rare).
-//
-// Substrings are looked up by a polynomial hash over code points (so a match is always on character
-// starts); keywords of up to three code points, the ones most often found, by the code points themselves
-// in a small table of their own. Small filters turn most substrings away before a table is read: the set
-// of every keyword's first two characters (a start not in it ends the walk from there), and for each band
-// of rows the keywords first seen in that band or later (a row's claim on a keyword first seen before it
-// changes nothing), the longer ones three bits in one word, the short ones a bit each. A hash hit is
-// confirmed by comparing the code points, so a collision costs time, never a wrong answer.
+// The index behind 去重: which keywords of a list occur inside which rows. It keeps, for each distinct
+// keyword, the first row whose keyword contains it, the lowest found by walking the substrings of every
+// row: all 去重 needs to know (contained_earlier tells why). Keywords holding CR or LF are left to the
+// literal text (they are rare). Substrings are looked up by a polynomial hash over code points, keywords
+// of up to three code points by the code points themselves in a small table of their own; small filters
+// turn most substrings away before a table is read.
 
 #include <array>
 #include <cstdint>
@@ -75,7 +64,8 @@ class KeywordIndex {
   };
   static std::uint64_t filter_bits(std::uint64_t mix);
   static bool may_hold(const Filter& filter, std::uint64_t hash);  // false: no keyword has this hash
-  // Short keywords' band filters: a bit per hashed key, kBands of them one after another.
+  // Short keywords' band filters: a bit per hashed key, kBands of them one after another. Like the long
+  // keywords' filters, they never turn away a keyword they were given: a false pass costs time only.
   static constexpr int kShortBandBits = 16;
   static std::size_t short_band_bit(std::size_t band, std::uint64_t key);
   bool may_start(std::uint32_t first, std::uint32_t second) const;

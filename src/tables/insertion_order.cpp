@@ -1,6 +1,7 @@
 #include "tables/insertion_order.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -222,31 +223,11 @@ class BlockList {
 };
 
 // The rank of every key among the distinct values (equal values share one, -0 and 0 are one), and the
-// distinct values in ascending order; nothing when a key is not a number (NaN). The values are gathered
-// in a hash table first: sorting the few distinct values costs far less than sorting every key.
+// distinct values in ascending order; nothing when a key is not a number (NaN).
 struct ValueRanks {
   std::vector<double> values;
   std::vector<std::uint32_t> rank_of_key;
 };
-
-// insertion_position over a list whose keys 1..lower are smaller than the new key, the next `equal` equal
-// to it and the rest greater: the same halving, its steps chosen without branches (the comparisons of
-// random keys would mispredict about every other step).
-std::size_t position_by_counts(std::size_t length, std::size_t lower, std::size_t equal) {
-  const std::size_t not_greater = lower + equal;  // positions 1..not_greater hold keys <= the new one
-  if (length == 0) return 1;
-  if (length <= not_greater) return length + 1;  // not smaller than the last key
-  if (lower == 0) return 1;                      // not greater than the first key
-  std::size_t lo = 1, hi = length;
-  while (lo < hi - 1) {
-    const std::size_t m = (lo + hi) / 2;
-    const bool up = m <= not_greater;
-    lo = up ? m : lo;
-    hi = up ? hi : m;
-    if (m > lower && up) break;  // an equal key: the new one goes right behind it
-  }
-  return lo + 1;
-}
 
 // Whole numbers within a span of a few million, and not far wider than their count (counts, popularity):
 // ranked through an array over the span, without hashing.
@@ -277,6 +258,8 @@ std::optional<ValueRanks> whole_number_ranks(const std::vector<double>& numbers)
   return ranks;
 }
 
+// Any other numbers are gathered in a hash table first: sorting the few distinct values costs far less than
+// sorting every key.
 std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
   if (std::optional<ValueRanks> whole = whole_number_ranks(numbers)) return whole;
   struct Slot {
@@ -331,18 +314,83 @@ std::optional<ValueRanks> value_ranks(const std::vector<double>& numbers) {
   return ranks;
 }
 
-// Number keys whose distinct values lie more than the tolerance apart (integers, prices, rates: nearly
-// every column) compare exactly as their values do, since x - y only falls as y grows. The list then stays
-// sorted by value with equal keys together, and how a new key compares with the key at a position is told
-// by two counts: the keys of lower value and the keys of its own value before it. The halving search runs
-// on those counts alone and tells where among its equals each key went. The equals of each value are then
-// laid out backwards: the last one takes its place among all of them, each earlier one its place among
-// the places left. Nothing (no key order) when the keys are not of that kind.
+// insertion_position over a list whose keys 1..lower are smaller than the new key, the next `equal` equal
+// to it and the rest greater: compare_at(m) is then > 0 for m <= lower, 0 up to lower + equal and < 0
+// past it, so the same halving takes the same steps, chosen here without branches (the comparisons of
+// random keys would mispredict about every other step). The position it gives lies among the equals: from
+// lower + 1 (in front of them) to lower + equal + 1 (behind them).
+std::size_t position_by_counts(std::size_t length, std::size_t lower, std::size_t equal) {
+  const std::size_t not_greater = lower + equal;  // positions 1..not_greater hold keys <= the new one
+  assert(not_greater <= length);                  // the keys counted are in the list
+  if (length == 0) return 1;
+  if (length <= not_greater) return length + 1;  // not smaller than the last key
+  if (lower == 0) return 1;                      // not greater than the first key
+  std::size_t lo = 1, hi = length;
+  while (lo < hi - 1) {
+    const std::size_t m = (lo + hi) / 2;
+    const bool up = m <= not_greater;
+    lo = up ? m : lo;
+    hi = up ? hi : m;
+    if (m > lower && up) break;  // an equal key: the new one goes right behind it
+  }
+  return lo + 1;
+}
+
+// The keys in their final order from each value's keys grouped (from `start[rank]` on, each group's in
+// insertion order) and where each went among the equals inserted before it (`among_equals`). The groups
+// lie in the order of their values; within a group a key's later equals, inserted in front of it or
+// behind it, leave it among them where it went then. So each group is laid out backwards: the last key
+// takes its place among all of them, each earlier one its place among the places the later ones left (a
+// Fenwick tree of the free places, every place free at first: each node counts its span); the groups
+// side by side.
+std::vector<std::uint32_t> lay_out_groups(const std::vector<std::uint32_t>& start,
+                                          const std::vector<std::uint32_t>& grouped,
+                                          const std::vector<std::uint32_t>& among_equals) {
+  const std::size_t rank_count = start.size() - 1;
+  std::vector<std::uint32_t> order(grouped.size());
+  for_each_piece(
+      rank_count, std::max<std::size_t>(64, rank_count / 64), [&](std::size_t begin, std::size_t end) {
+        std::vector<std::uint32_t> free_tree;
+        for (std::size_t rank = begin; rank < end; ++rank) {
+          const std::size_t first = start[rank], size = start[rank + 1] - first;
+          std::size_t top = 1;
+          while (top * 2 <= size) top *= 2;
+          // A power of two long, the places past the group holding a count no search reaches: no bounds
+          // tests.
+          free_tree.assign(top * 2, UINT32_MAX);
+          for (std::size_t at = 1; at <= size; ++at)
+            free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
+          for (std::size_t j = size; j-- > 0;) {
+            assert(among_equals[first + j] <= j);  // j equals before it: j + 1 places are free
+            std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
+            for (std::size_t step = top; step > 0; step /= 2) {
+              const std::size_t next = place + step;
+              const std::uint32_t count = free_tree[next];
+              const bool past = count < rest;
+              place = past ? next : place;
+              rest -= past ? count : 0;
+            }
+            order[first + place] = grouped[first + j];
+            for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
+          }
+        }
+      });
+  return order;
+}
+
+// The insertion order of number keys whose distinct values lie more than the tolerance apart (integers,
+// prices, rates: nearly every column), worked out from counts instead of a list; nothing (no key order)
+// when the keys are not of that kind.
 std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::vector<double>& numbers) {
   const std::size_t n = numbers.size();
   std::optional<ValueRanks> ranks = value_ranks(numbers);
   if (!ranks) return std::nullopt;
   const std::vector<double>& values = ranks->values;
+  // Neighbouring values more than the tolerance apart: x - y only falls as y grows (and rises as x grows),
+  // so any two keys of different values are too, and two keys compare exactly as their ranks do. The
+  // list then stays sorted by value with equal keys together, and how a new key compares with the key at
+  // a position is told by two counts: the keys of lower value before it and the keys of its own value
+  // before it (position_by_counts).
   for (std::size_t v = 1; v < values.size(); ++v)
     if (!tolerant_less(values[v - 1], values[v])) return std::nullopt;
 
@@ -385,42 +433,16 @@ std::optional<std::vector<std::uint32_t>> order_of_separate_values(const std::ve
       const std::size_t equal = equals_before[rank];
       const std::size_t place = start[rank] + equal;
       grouped[place] = static_cast<std::uint32_t>(i);
-      among_equals[place] = static_cast<std::uint32_t>(position_by_counts(i, lower, equal) - 1 - lower);
+      // Where among the `equal` keys of its value before it the key went: 0 (in front) to `equal`.
+      const std::size_t position = position_by_counts(i, lower, equal);
+      assert(lower < position && position - 1 - lower <= equal);
+      among_equals[place] = static_cast<std::uint32_t>(position - 1 - lower);
       for (std::size_t at = rank + 1; at <= rank_count; at += at & (~at + 1)) ++below_tree[at];
       ++equals_before[rank];
     }
   });
 
-  // Each group laid out backwards through a Fenwick tree of its free places (every place free at first:
-  // each node counts its span); the groups side by side.
-  std::vector<std::uint32_t> order(n);
-  for_each_piece(
-      rank_count, std::max<std::size_t>(64, rank_count / 64), [&](std::size_t begin, std::size_t end) {
-        std::vector<std::uint32_t> free_tree;
-        for (std::size_t rank = begin; rank < end; ++rank) {
-          const std::size_t first = start[rank], size = start[rank + 1] - first;
-          std::size_t top = 1;
-          while (top * 2 <= size) top *= 2;
-          // A power of two long, the places past the group holding a count no search reaches: no bounds
-          // tests.
-          free_tree.assign(top * 2, UINT32_MAX);
-          for (std::size_t at = 1; at <= size; ++at)
-            free_tree[at] = static_cast<std::uint32_t>(at & (~at + 1));
-          for (std::size_t j = size; j-- > 0;) {
-            std::size_t place = 0, rest = among_equals[first + j] + 1;  // the place of the rest-th free one
-            for (std::size_t step = top; step > 0; step /= 2) {
-              const std::size_t next = place + step;
-              const std::uint32_t count = free_tree[next];
-              const bool past = count < rest;
-              place = past ? next : place;
-              rest -= past ? count : 0;
-            }
-            order[first + place] = grouped[first + j];
-            for (std::size_t at = place + 1; at <= size; at += at & (~at + 1)) --free_tree[at];
-          }
-        }
-      });
-  return order;
+  return lay_out_groups(start, grouped, among_equals);
 }
 
 // Inserts every row's key (as `key_of` gives it) into a block list, each where insertion_position puts it,
