@@ -18,12 +18,15 @@ constexpr std::array<const char*, kHistorySchemaVersion> kMigrations = {
     "CREATE TABLE run(id INTEGER PRIMARY KEY, source INTEGER NOT NULL, day TEXT NOT NULL,"
     " period TEXT NOT NULL, start_date TEXT NOT NULL, end_date TEXT NOT NULL, device TEXT NOT NULL,"
     " account TEXT NOT NULL);"
-    "CREATE TABLE ask(id INTEGER PRIMARY KEY, run INTEGER NOT NULL, asked INTEGER NOT NULL);"
+    "CREATE TABLE ask(id INTEGER PRIMARY KEY, run INTEGER NOT NULL, asked INTEGER NOT NULL,"
+    " first_record INTEGER NOT NULL, last_record INTEGER NOT NULL);"
     "CREATE INDEX ask_by_word ON ask(asked, run);"
     "CREATE INDEX ask_by_run ON ask(run);"
-    "CREATE TABLE record(keyword INTEGER NOT NULL, ask INTEGER NOT NULL, item INTEGER NOT NULL,"
-    " figures BLOB NOT NULL, PRIMARY KEY(keyword, ask, item)) WITHOUT ROWID;"
-    "CREATE INDEX record_by_ask ON record(ask);",
+    // Records lie in the order they are written, so a keyword's transaction appends to the end of the
+    // table; an ask's records are the range of ids it notes, a keyword's own are found through its index.
+    "CREATE TABLE record(id INTEGER PRIMARY KEY, ask INTEGER NOT NULL, keyword INTEGER NOT NULL,"
+    " item INTEGER NOT NULL, figures BLOB NOT NULL);"
+    "CREATE INDEX record_by_keyword ON record(keyword);",
 };
 
 HistoryFailure failure_of(int code) {
@@ -84,7 +87,8 @@ Result<std::unique_ptr<HistoryDatabase>, HistoryFailure> HistoryDatabase::open(c
   sqlite3_extended_result_codes(db, 1);
   // WAL with NORMAL sync: a commit survives the program's crash or kill; the file is never left damaged.
   if (auto set =
-          database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+          database->execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF; "
+                            "PRAGMA cache_size=-65536; PRAGMA wal_autocheckpoint=16384;");
       !set)
     return set.fault();
   if (auto migrated = database->migrate(); !migrated) return migrated.fault();

@@ -153,7 +153,10 @@ Result<std::vector<ChangeRow>, HistoryFailure> run_changes(HistoryDatabase& data
       "  AND before.period = run.period AND before.device = run.device"
       "  ORDER BY before.id DESC, earlier.id DESC LIMIT 1)"
       " FROM ask JOIN run ON run.id = ask.run WHERE ask.run = ?1 ORDER BY ask.id");
-  HistoryStatement records(database, "SELECT keyword, item, figures FROM record WHERE ask = ?1");
+  HistoryStatement records(
+      database,
+      "SELECT keyword, item, figures FROM record WHERE id BETWEEN"
+      " (SELECT first_record FROM ask WHERE id = ?1) AND (SELECT last_record FROM ask WHERE id = ?1)");
   WordTexts words(database);
   std::vector<ChangeRow> changes;
   asks.bind(1, run);

@@ -13,9 +13,9 @@ HistoryWriter::HistoryWriter(HistoryDatabase& database, HistoryRun run, HistoryL
       insert_run_(database,
                   "INSERT INTO run(source, day, period, start_date, end_date, device, account)"
                   " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
-      insert_ask_(database, "INSERT INTO ask(run, asked) VALUES(?1, ?2)"),
-      insert_record_(database,
-                     "INSERT OR REPLACE INTO record(keyword, ask, item, figures) VALUES(?1, ?2, ?3, ?4)") {}
+      insert_ask_(database, "INSERT INTO ask(run, asked, first_record, last_record) VALUES(?1, ?2, 0, -1)"),
+      note_records_(database, "UPDATE ask SET first_record = ?2, last_record = ?3 WHERE id = ?1"),
+      insert_record_(database, "INSERT INTO record(ask, keyword, item, figures) VALUES(?1, ?2, ?3, ?4)") {}
 
 Result<std::int64_t, HistoryFailure> HistoryWriter::word_id(std::string_view text) {
   const std::string key(text);
@@ -72,6 +72,8 @@ Result<void, HistoryFailure> HistoryWriter::write_keyword(std::string_view asked
     return static_cast<std::uint64_t>(*id);
   };
   static const std::string kNone;
+  std::optional<std::int64_t> first_record;
+  std::int64_t last_record = -1;
   for (const std::vector<std::string>& row : rows) {
     auto cell = [&](int c) -> const std::string& {
       return c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : kNone;
@@ -86,10 +88,17 @@ Result<void, HistoryFailure> HistoryWriter::write_keyword(std::string_view asked
     encode_figures(cells_, intern, figures_);
     if (intern_failure) return *intern_failure;
     if (auto done =
-            insert_record_.bind(1, *keyword).bind(2, ask_id).bind(3, *item).bind_blob(4, figures_).run();
+            insert_record_.bind(1, ask_id).bind(2, *keyword).bind(3, *item).bind_blob(4, figures_).run();
         !done)
       return done.fault();
+    const std::int64_t record_id = database_.last_row_id();
+    if (!first_record) first_record = record_id;
+    last_record = record_id;
   }
+  // The ask's records are the ids from its first to its last (none: an empty range).
+  if (auto done = note_records_.bind(1, ask_id).bind(2, first_record.value_or(0)).bind(3, last_record).run();
+      !done)
+    return done.fault();
   return {};
 }
 

@@ -51,7 +51,7 @@ class HistoryWriter {
   const HistoryLayout layout_;
   std::optional<std::int64_t> run_id_;
   std::unordered_map<std::string, std::int64_t> words_;  // interned this session: id by text
-  HistoryStatement insert_word_, find_word_, insert_run_, insert_ask_, insert_record_;
+  HistoryStatement insert_word_, find_word_, insert_run_, insert_ask_, note_records_, insert_record_;
   std::string figures_;
   std::vector<std::string_view> cells_;
 };
