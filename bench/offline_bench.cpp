@@ -1,5 +1,6 @@
 // The offline analyses on big inputs.
-//   offline_bench integrate FOLDER [OUT]  merges the .xls reports of FOLDER, prints seconds and keywords
+//   offline_bench integrate FOLDER [OUT]  merges the .xls and .xlsx reports of FOLDER, prints seconds and
+//   keywords
 //                                    (and writes the merged table as exported text to OUT)
 //   offline_bench orders FILE [OUT]  sums up an order file, prints seconds and orders (and writes the
 //                                    listed orders and the labels to OUT)
@@ -99,9 +100,10 @@ int main(int argc, char** argv) {
   if (command == "integrate") {
     yanzhou::ResultTable table("整合列表框", std::vector<yanzhou::TableColumn>(7));
     yanzhou::IntegrationResult result =
-        yanzhou::integrate_reports(table, yanzhou::report_files(argv[2]), nullptr, nullptr);
-    std::printf("%.3f seconds, %d keywords, %zu files, %d reader processes\n", seconds_since(start),
-                table.row_count(), result.files_read, result.reader_starts);
+        yanzhou::integrate_folder(table, argv[2], nullptr, nullptr);  // as the button does: copies once
+    std::printf("%.3f seconds, %d keywords, %zu files, %d reader processes, %zu copies\n",
+                seconds_since(start), table.row_count(), result.files_read, result.reader_starts,
+                result.duplicates.size());
     if (argc == 4) std::ofstream(argv[3], std::ios::binary) << yanzhou::export_text(table);  // to compare
     return 0;
   }

@@ -13,6 +13,7 @@
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "offline/biff_reader_process.h"
+#include "offline/duplicate_files.h"
 #include "offline/sheet_pipeline.h"
 #include "offline/workbook_reader.h"
 #include "sessions/usage_ping.h"
@@ -91,8 +92,10 @@ std::vector<std::string> report_files(const std::string& folder) {
     std::error_code type_error;
     if (!entry.is_regular_file(type_error)) continue;
     std::string name = entry.path().filename().string();
-    if (name.size() > 4 && ascii_iequals(std::string_view(name).substr(name.size() - 4), ".xls"))
-      files.push_back(entry.path().string());
+    const std::string_view view(name);
+    const bool xls = view.size() > 4 && ascii_iequals(view.substr(view.size() - 4), ".xls");
+    const bool xlsx = view.size() > 5 && ascii_iequals(view.substr(view.size() - 5), ".xlsx");
+    if (xls || xlsx) files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -168,6 +171,32 @@ IntegrationResult integrate_reports(ResultTable& table, const std::vector<std::s
   return result;
 }
 
+IntegrationResult integrate_folder(ResultTable& table, const std::string& folder,
+                                   const std::function<void(std::size_t file, std::size_t count)>& progress,
+                                   const std::function<bool()>& stopped) {
+  DistinctFiles files = distinct_files(report_files(folder));
+  IntegrationResult result = integrate_reports(table, files.kept, progress, stopped);
+  result.duplicates = std::move(files.duplicates);
+  return result;
+}
+
+std::string integration_closing_message(const IntegrationResult& result) {
+  std::string message;
+  if (!result.unreadable.empty()) {
+    message = "以下文件无法读取，已跳过：";
+    for (const UnreadableFile& file : result.unreadable)
+      message += "\r\n" + std::filesystem::path(file.path).filename().string() + "（" +
+                 sheet_failure_text({file.failure, file.path}) + "）";
+  }
+  if (!result.duplicates.empty()) {
+    if (!message.empty()) message += "\r\n";
+    message += "内容重复，已跳过：";
+    for (const std::string& file : result.duplicates)
+      message += "\r\n" + std::filesystem::path(file).filename().string();
+  }
+  return message;
+}
+
 void start_store_integration(WindowModel& window, JobControl& jobs, const ServiceConfig& config) {
   jobs.start_job(JobKind::integration, window, [&window, &jobs, config] {
     usage_ping(config, CounterId::integration);
@@ -175,10 +204,10 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
     std::optional<std::string> folder = window.choose_folder("请选择");
     if (!folder) return;  // cancelled: nothing changes
     window.set_text(controls::shell::kStatusLabel, "正在初始化程序");
-    std::vector<std::string> files = report_files(*folder);
+    DistinctFiles files = distinct_files(report_files(*folder));
     window.set_text(controls::shell::kStatusLabel, "程序初始化完毕");
     IntegrationResult result = integrate_reports(
-        window.table(controls::integration::kTable), files,
+        window.table(controls::integration::kTable), files.kept,
         [&](std::size_t file, std::size_t count) {
           jobs.progress(JobKind::integration).set_total(count);
           jobs.progress(JobKind::integration).set_done(file - 1);  // this file is being read
@@ -186,15 +215,11 @@ void start_store_integration(WindowModel& window, JobControl& jobs, const Servic
                           "正在整合数据" + std::to_string(file) + "\\" + std::to_string(count));
         },
         [&] { return jobs.stop_marker_raised() || jobs.exiting(); });
-    if (!jobs.stop_marker_raised()) jobs.progress(JobKind::integration).set_done(files.size());
+    result.duplicates = std::move(files.duplicates);
+    if (!jobs.stop_marker_raised()) jobs.progress(JobKind::integration).set_done(files.kept.size());
     window.set_text(controls::shell::kStatusLabel, "数据整合完毕");
-    if (!result.unreadable.empty()) {
-      std::string message = "以下文件无法读取，已跳过：";
-      for (const UnreadableFile& file : result.unreadable)
-        message += "\r\n" + std::filesystem::path(file.path).filename().string() + "（" +
-                   sheet_failure_text({file.failure, file.path}) + "）";
+    if (std::string message = integration_closing_message(result); !message.empty())
       window.show_message(message);
-    }
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,28 +11,19 @@
 
 #include "base/text.h"
 #include "offline/biff_reader_process.h"
+#include "offline/format_sniffer.h"
 #include "offline/html_table.h"
+#include "offline/spreadsheet_xml.h"
 #include "offline/text_file.h"
+#include "offline/xlsx_reader.h"
 
 namespace yanzhou {
 namespace {
-
-constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
 SheetResult read_biff(const std::string& path, BiffReaderProcess* reader) {
   if (reader) return reader->read(path);
   BiffReaderProcess own;
   return own.read(path);
-}
-
-bool looks_like_html(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos || text[first] != '<') return false;
-  std::string head = ascii_lowercase(text.substr(first, 512));
-  return head.find("<table") != std::string::npos || head.find("<html") != std::string::npos ||
-         head.find("<!doctype") != std::string::npos || head.find("<meta") != std::string::npos ||
-         head.find("<?xml") != std::string::npos || head.find("<tr") != std::string::npos;
 }
 
 // Tab-separated text: a row per line, a cell per tab, grown within the sheet's limits.
@@ -59,14 +51,35 @@ SheetResult read_tab_separated(std::string_view text) {
   return sheet.take(sheet.rows());
 }
 
-// An HTML table or tab-separated text. The file's bytes are let go once decoded, and a text past the cap
-// is refused before any sheet is grown from it: a reading holds at most the text and the sheet.
-SheetResult read_text_workbook(std::string bytes) {
-  const bool html = looks_like_html(bytes);
-  std::string text = html ? decode_html(bytes) : decode_text_file(bytes);
+// An HTML table, an XML spreadsheet or tab-separated text. The file's bytes are let go once decoded, and
+// a text past the cap is refused before any sheet is grown from it: a reading holds at most the text and
+// the sheet.
+SheetResult read_text_workbook(std::string bytes, WorkbookFormat format) {
+  std::string text = decode_workbook_text(bytes, format);
   std::string().swap(bytes);
   if (text.size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, {}};
-  return html ? html_table_sheet(text) : read_tab_separated(text);
+  switch (format) {
+    case WorkbookFormat::html:
+      return html_table_sheet(text);
+    case WorkbookFormat::spreadsheet_xml:
+      return spreadsheet_xml_sheet(text);
+    default:
+      return read_tab_separated(text);
+  }
+}
+
+// The first bytes of a file, for the sniffer; empty when it cannot be read (the reading that follows says
+// why).
+std::string file_head(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kSniffBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
+Fault<SheetFailure> not_a_workbook(const std::string& detail) {
+  return {SheetFailure::not_a_workbook, detail};
 }
 
 }  // namespace
@@ -78,7 +91,8 @@ const std::string& Sheet::cell(std::size_t row, std::size_t column) const {
 }
 
 SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
-  if (bytes.starts_with(kCompoundFile)) {
+  const WorkbookFormat format = sniff_workbook_format(std::string_view(bytes).substr(0, kSniffBytes));
+  if (format == WorkbookFormat::biff) {
     // FreeXL reads files only: the bytes go through a private temporary file.
     std::string path = (std::filesystem::temp_directory_path() / "yanzhou-workbook-XXXXXX").string();
     int fd = mkstemp(path.data());
@@ -91,7 +105,9 @@ SheetResult read_first_sheet_from_bytes(const std::string& bytes) {
     return sheet;
   }
   if (bytes.size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, {}};
-  return read_text_workbook(bytes);
+  if (format == WorkbookFormat::xlsx) return read_xlsx_bytes(bytes);
+  if (format == WorkbookFormat::unknown) return not_a_workbook({});
+  return read_text_workbook(bytes, format);
 }
 
 SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader) {
@@ -99,17 +115,18 @@ SheetResult read_first_sheet(const std::string& path, BiffReaderProcess* reader)
   if (std::uintmax_t size = std::filesystem::file_size(path, size_error);
       !size_error && size > kMaxSheetBytes)
     return Fault<SheetFailure>{SheetFailure::too_large, path};
-  std::ifstream in(path, std::ios::binary);
-  char head[8] = {};
-  if (in && in.read(head, sizeof head) && std::string_view(head, sizeof head) == kCompoundFile)
-    return read_biff(path, reader);
-  in.close();
+  const WorkbookFormat format = sniff_workbook_format(file_head(path));
+  if (format == WorkbookFormat::biff) return read_biff(path, reader);
+  if (format == WorkbookFormat::xlsx) return read_xlsx_file(path);  // streamed from the file
   Result<std::string, FileFailure> bytes = read_file_bytes(path);
   if (!bytes) return Fault<SheetFailure>{SheetFailure::cannot_read, path};
   if (bytes->size() > kMaxSheetBytes) return Fault<SheetFailure>{SheetFailure::too_large, path};
-  if (bytes->starts_with(kCompoundFile)) return read_first_sheet_from_bytes(*bytes);
-  SheetResult sheet = read_text_workbook(std::move(*bytes));
-  if (!sheet) return Fault<SheetFailure>{sheet.fault().kind, path};
+  // The format of the bytes read, which a file changed since its head was read may no longer have.
+  if (sniff_workbook_format(std::string_view(*bytes).substr(0, kSniffBytes)) != format)
+    return read_first_sheet_from_bytes(*bytes);
+  if (format == WorkbookFormat::unknown) return not_a_workbook(path);
+  SheetResult sheet = read_text_workbook(std::move(*bytes), format);
+  if (!sheet && sheet.fault().detail.empty()) return Fault<SheetFailure>{sheet.fault().kind, path};
   return sheet;
 }
 
@@ -129,6 +146,8 @@ std::string sheet_failure_text(const Fault<SheetFailure>& fault) {
       return "不是可以读取的Excel工作簿";
     case SheetFailure::corrupt:
       return "工作簿已损坏，无法读取";
+    case SheetFailure::unsafe_path:
+      return "工作簿含有不安全的文件路径，无法读取";
     case SheetFailure::reader_output:
       return "工作簿读取程序的输出无法识别";
     case SheetFailure::reading_error:

@@ -1,7 +1,8 @@
 #pragma once
-// Reads the first sheet of a report workbook: a real BIFF .xls (FreeXL), or one of the .xls files that are
-// really an HTML table or tab-separated text (GB18030 or UTF-8), as web exports often are. They are told
-// apart by their first bytes.
+// Reads the first sheet of a report workbook, its format told by its first bytes whatever its name says
+// (offline/format_sniffer.h): a real BIFF .xls (FreeXL), an .xlsx (offline/xlsx_reader.h), an XML
+// Spreadsheet 2003, or an HTML table or tab-separated text in GB18030, UTF-8 or UTF-16, as web exports
+// named .xls often are. A file of none of these formats is not a workbook.
 
 #include <cstddef>
 #include <optional>
@@ -64,6 +65,12 @@ class SheetBuilder {
     cells.resize(cells.size() + count);
     return true;
   }
+  // Counts `cost` bytes that the reading holds beside the sheet (a table of shared strings) against the
+  // same budget; false once too large.
+  bool hold(std::size_t cost) { return !too_large_ && charge(cost); }
+  // What a text may still cost before the workbook is too large: a reader checks a text it gathers in
+  // pieces against it before the text is stored.
+  std::size_t room() const { return too_large_ ? 0 : kMaxSheetBytes - held_; }
   bool too_large() const { return too_large_; }
   std::size_t rows() const { return sheet_.rows.size(); }
   // The sheet built, its used range `used_rows` rows; the builder is left empty.
@@ -95,10 +102,12 @@ class SheetBuilder {
 
 enum class SheetFailure {
   cannot_read,        // the file cannot be read
-  too_large,          // past kMaxSheetBytes, kMaxSheetRows or kMaxSheetColumns, or out of memory
+  too_large,          // past kMaxSheetBytes, kMaxSheetRows or kMaxSheetColumns, or out of memory (an
+                      // .xlsx: its directory or a part inflated past their caps)
   no_reader,          // the BIFF reader could not be started
-  not_a_workbook,     // the BIFF reader refused the file
-  corrupt,            // the BIFF reader died on it
+  not_a_workbook,     // the BIFF reader refused the file, or its content is no workbook format at all
+  corrupt,            // the BIFF reader died on it, or an .xlsx's zip or XML is broken
+  unsafe_path,        // an .xlsx holds a member whose name climbs out of the archive ("..", "/…")
   reader_output,      // the BIFF reader's output made no sense
   no_temporary_file,  // bytes of a BIFF workbook could not be handed to the reader
   reading_error,      // the reading failed in the program itself

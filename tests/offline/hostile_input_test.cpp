@@ -173,6 +173,43 @@ TEST(HostileInput, TextWorkbooksPastTheLimitsAreRefusedAndTheRunGoesOn) {
   }
 }
 
+// Zips made to cost the reader: a sheet inflating far past the size its header gives, a part past the
+// cap, a member named with "..", a 1 MiB shared string that a thousand cells repeat. Each is named
+// unreadable while the process grows by no more than about the sheet cap, and the good report beside
+// them is merged.
+TEST(HostileInput, CraftedZipsAreNamedUnreadableWithinTheCap) {
+  const struct {
+    const char* name;
+    SheetFailure failure;
+  } cases[] = {
+      {"inflates-past-header.xlsx", SheetFailure::corrupt},
+      {"part-past-cap.xlsx", SheetFailure::too_large},
+      {"dot-dot.xlsx", SheetFailure::unsafe_path},
+      {"shared-bomb.xlsx", SheetFailure::too_large},
+  };
+  Folder folder("yanzhou-hostile-zips");
+  folder.write("good.xls", "标题\n\n\n\n第五行\n连衣裙\t\t\t\t\t\t10\t\t\t1\t2\t3.5\t10%\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = fs::path(folder.path()) / c.name;
+    fs::copy_file(std::string(OFFLINE_FIXTURES) + "/hostile/" + c.name, path);
+    std::optional<SheetResult> sheet;
+    const std::size_t growth = peak_growth([&] { sheet.emplace(read_first_sheet(path.string())); });
+    ASSERT_FALSE(*sheet);
+    EXPECT_EQ(sheet->fault().kind, c.failure) << sheet->fault().detail;
+    RecordProperty(c.name, std::to_string(growth));
+    if (kGrowthTells) {
+      EXPECT_LT(growth, kMaxSheetBytes + (64u << 20)) << growth;
+    }
+  }
+  ResultTable table("整合列表框", std::vector<TableColumn>(7));
+  const IntegrationResult result = integrate_folder(table, folder.path(), nullptr, nullptr);
+  EXPECT_EQ(result.files_read, 1u);
+  EXPECT_EQ(result.unreadable.size(), std::size(cases));
+  ASSERT_EQ(table.row_count(), 1);
+  EXPECT_EQ(table.cell_text(0, 1), "连衣裙");
+}
+
 // A sheet within the limits keeps its colspans' blank cells; one column more than a sheet can have is
 // refused.
 TEST(HostileInput, SheetLimitsHoldAtTheirEdges) {

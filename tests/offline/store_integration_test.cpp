@@ -197,7 +197,7 @@ TEST(WorkbookReader, FoundWhereTheProgramStands) {
 
 TEST(StoreIntegration, MergesTheFolderByTrimmedKeyword) {
   std::vector<std::string> files = report_files(kReports);
-  ASSERT_EQ(files.size(), 5u);  // B.XLS a.xls c.xls d.xls e.xls; not notes.xlsx nor sub/f.xls
+  ASSERT_EQ(files.size(), 5u);  // B.XLS a.xls c.xls d.xls e.xls; not notes.txt nor sub/f.xls
   ResultTable table("整合列表框", std::vector<TableColumn>(7));
   std::vector<std::size_t> seen;
   IntegrationResult result = integrate_reports(

@@ -1,0 +1,93 @@
+#include "offline/xml_stream.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace yanzhou {
+namespace {
+
+std::string_view local_name(const char* name) {
+  std::string_view full(name);
+  const std::size_t colon = full.rfind(':');
+  return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
+}  // namespace
+
+std::string_view xml_attribute(const char** attributes, std::string_view name) {
+  for (const char** at = attributes; at && at[0]; at += 2)
+    if (local_name(at[0]) == name) return at[1];
+  return {};
+}
+
+XmlStream::XmlStream(Handler& handler, const char* encoding)
+    : parser_(XML_ParserCreate(encoding)), handler_(handler) {
+  if (!parser_) {
+    state_ = State::malformed;
+    return;
+  }
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, on_start, on_end);
+  XML_SetCharacterDataHandler(parser_, on_text);
+  XML_SetStartDoctypeDeclHandler(parser_, on_doctype);
+}
+
+XmlStream::~XmlStream() {
+  if (parser_) XML_ParserFree(parser_);
+}
+
+bool XmlStream::feed(std::string_view piece, bool last) {
+  while (state_ == State::reading) {
+    const std::size_t length = std::min<std::size_t>(piece.size(), INT_MAX / 2);
+    since_event_ += length;
+    const bool final_piece = last && length == piece.size();
+    const XML_Status status = XML_Parse(parser_, piece.data(), static_cast<int>(length), final_piece);
+    if (state_ != State::reading) break;
+    if (status != XML_STATUS_OK) {
+      state_ = State::malformed;
+      break;
+    }
+    if (since_event_ > kMaxBytesWithoutEvent) state_ = State::stalled;
+    piece.remove_prefix(length);
+    if (final_piece) {
+      if (state_ == State::reading) state_ = State::done;
+      break;
+    }
+    if (piece.empty()) break;
+  }
+  return state_ == State::reading;
+}
+
+void XmlStream::stop() {
+  if (state_ == State::reading) state_ = State::stopped;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void XmlStream::on_start(void* self, const char* name, const char** attributes) {
+  auto& stream = *static_cast<XmlStream*>(self);
+  stream.since_event_ = 0;
+  stream.handler_.start(local_name(name), attributes);
+}
+
+void XmlStream::on_end(void* self, const char* name) {
+  auto& stream = *static_cast<XmlStream*>(self);
+  stream.since_event_ = 0;
+  stream.handler_.end(local_name(name));
+}
+
+void XmlStream::on_text(void* self, const char* text, int length) {
+  auto& stream = *static_cast<XmlStream*>(self);
+  stream.since_event_ = 0;
+  stream.handler_.text(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void XmlStream::on_doctype(void* self, const char*, const char*, const char*, int) {
+  auto& stream = *static_cast<XmlStream*>(self);
+  stream.state_ = State::malformed;
+  XML_StopParser(stream.parser_, XML_FALSE);
+}
+
+}  // namespace yanzhou

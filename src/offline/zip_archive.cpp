@@ -1,0 +1,177 @@
+#include "offline/zip_archive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <utility>
+
+namespace yanzhou {
+namespace {
+
+constexpr std::string_view kEndOfDirectory = "PK\x05\x06";
+constexpr std::string_view kZip64Locator = "PK\x06\x07";
+constexpr std::size_t kEndRecordBytes = 22;
+constexpr std::size_t kTailBytes = kEndRecordBytes + 0xFFFF;  // the record and the longest comment
+constexpr std::size_t kPieceBytes = 64u << 10;
+
+std::uint32_t little_endian(std::string_view bytes, std::size_t at, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = width; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+Result<std::string, ZipReadFailure> file_tail(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, path};
+  const std::streamoff size = in.tellg();
+  if (size < 0) return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, path};
+  const std::size_t length = std::min(static_cast<std::size_t>(size), kTailBytes);
+  std::string tail(length, '\0');
+  in.seekg(size - static_cast<std::streamoff>(length));
+  if (!in.read(tail.data(), static_cast<std::streamsize>(length)))
+    return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, path};
+  return tail;
+}
+
+Result<ZipArchive, ZipReadFailure> refused(zip_source_t* source, zip_error_t& error) {
+  zip_source_free(source);
+  std::string detail = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, detail};
+}
+
+}  // namespace
+
+Result<void, ZipReadFailure> check_zip_directory(std::string_view tail) {
+  bool found = false;
+  for (std::size_t at = tail.rfind(kEndOfDirectory); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : tail.rfind(kEndOfDirectory, at - 1)) {
+    if (tail.size() - at < kEndRecordBytes) continue;
+    found = true;
+    const std::uint32_t entries = little_endian(tail, at + 10, 2);
+    const std::uint32_t directory = little_endian(tail, at + 12, 4);
+    const bool zip64 = entries == 0xFFFF || directory == 0xFFFFFFFF ||
+                       (at >= 20 && tail.substr(at - 20, 4) == kZip64Locator);
+    if (zip64 || entries > kMaxZipEntries || directory > kMaxZipDirectoryBytes)
+      return Fault<ZipReadFailure>{ZipReadFailure::too_large, "central directory"};
+  }
+  if (!found) return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, "no end of central directory"};
+  return {};
+}
+
+bool is_safe_member_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // C:...
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+Result<ZipArchive, ZipReadFailure> ZipArchive::open_file(const std::string& path) {
+  Result<std::string, ZipReadFailure> tail = file_tail(path);
+  if (!tail) return tail.fault();
+  if (Result<void, ZipReadFailure> bounded = check_zip_directory(*tail); !bounded) return bounded.fault();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+  if (!source) return refused(nullptr, error);
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) return refused(source, error);
+  zip_error_fini(&error);
+  return checked(archive);
+}
+
+Result<ZipArchive, ZipReadFailure> ZipArchive::open_bytes(std::string_view bytes) {
+  if (Result<void, ZipReadFailure> bounded =
+          check_zip_directory(bytes.substr(bytes.size() - std::min(bytes.size(), kTailBytes)));
+      !bounded)
+    return bounded.fault();
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!source) return refused(nullptr, error);
+  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) return refused(source, error);
+  zip_error_fini(&error);
+  return checked(archive);
+}
+
+Result<ZipArchive, ZipReadFailure> ZipArchive::checked(zip* archive) {
+  ZipArchive opened(archive);
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  if (entries < 0 || static_cast<std::uint64_t>(entries) > kMaxZipEntries)
+    return Fault<ZipReadFailure>{ZipReadFailure::too_large, "entries"};
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!name || !is_safe_member_name(name))
+      return Fault<ZipReadFailure>{ZipReadFailure::unsafe_name, name ? name : ""};
+  }
+  return opened;
+}
+
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+
+ZipArchive::~ZipArchive() {
+  if (archive_) zip_discard(archive_);
+}
+
+bool ZipArchive::has(const std::string& name) const {
+  return zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW) >= 0;
+}
+
+Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size_t cap,
+                                              const std::function<bool(std::string_view)>& take) const {
+  const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return Fault<ZipReadFailure>{ZipReadFailure::missing_member, name};
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+      !(stat.valid & ZIP_STAT_SIZE))
+    return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
+  if (stat.size > cap) return Fault<ZipReadFailure>{ZipReadFailure::too_large, name};
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (!file) return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
+  // One byte more than the header promises is asked for, so that a member inflating past it is seen.
+  const std::uint64_t declared = stat.size;
+  std::string piece(kPieceBytes, '\0');
+  std::uint64_t inflated = 0;
+  Result<void, ZipReadFailure> result;
+  for (;;) {
+    const std::uint64_t want = std::min<std::uint64_t>(kPieceBytes, declared + 1 - inflated);
+    const zip_int64_t got = zip_fread(file, piece.data(), want);
+    if (got < 0) {
+      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
+      break;
+    }
+    if (got == 0) {
+      if (inflated != declared) result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
+      break;
+    }
+    inflated += static_cast<std::uint64_t>(got);
+    if (inflated > declared) {
+      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
+      break;
+    }
+    if (!take(std::string_view(piece.data(), static_cast<std::size_t>(got)))) break;
+  }
+  zip_fclose(file);
+  return result;
+}
+
+Result<std::string, ZipReadFailure> ZipArchive::read_whole(const std::string& name, std::size_t cap) const {
+  std::string bytes;
+  Result<void, ZipReadFailure> read_result = read(name, cap, [&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  if (!read_result) return read_result.fault();
+  return bytes;
+}
+
+}  // namespace yanzhou
