@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,9 @@ TEST_F(HistoryDatabaseTest, FilesThatAreNoHistoryAreRefusedWithTheirKind) {
   }
   {
     std::ifstream in(path_, std::ios::binary);
-    newer.assign(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    newer = bytes.str();
   }
   const std::vector<Case> cases = {
       {"garbage", std::string(4096, 'x'), HistoryFailure::not_history},
