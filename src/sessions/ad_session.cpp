@@ -12,31 +12,39 @@ namespace yanzhou {
 
 namespace {
 
-// The first string under a key "token", depth first: where the user info keeps it, whatever the order
-// of its keys.
-std::optional<std::string_view> token_in(simdjson::dom::element element, int depth) {
+// The first string under `name`, depth first: where the user info keeps it, whatever the order of its keys.
+std::optional<std::string_view> string_under(simdjson::dom::element element, std::string_view name,
+                                             int depth) {
   if (depth > 32) return std::nullopt;
   if (simdjson::dom::object object; !element.get(object)) {
     for (auto [key, value] : object) {
       std::string_view text;
-      if (key == "token" && !value.get(text)) return text;
-      if (auto found = token_in(value, depth + 1)) return found;
+      if (key == name && !value.get(text)) return text;
+      if (auto found = string_under(value, name, depth + 1)) return found;
     }
   } else if (simdjson::dom::array array; !element.get(array)) {
     for (simdjson::dom::element item : array) {
-      if (auto found = token_in(item, depth + 1)) return found;
+      if (auto found = string_under(item, name, depth + 1)) return found;
     }
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-std::string login_token(std::string_view user_info) {
+std::string user_info_string(std::string_view user_info, std::string_view name) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   if (parser.parse(simdjson::padded_string(user_info)).get(root)) return {};
-  return std::string(token_in(root, 0).value_or(""));
+  return std::string(string_under(root, name, 0).value_or(""));
+}
+
+}  // namespace
+
+std::string login_token(std::string_view user_info) {
+  return user_info_string(user_info, "token");
+}
+
+std::string login_nick(std::string_view user_info) {
+  return user_info_string(user_info, "nickName");
 }
 
 std::string ad_login_address(const ServiceConfig& config) {
@@ -59,6 +67,7 @@ bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& ses
   std::string reply = ScriptedRequest(store).scripted_request(call);
   session.ad_cookie.set(call.cookie);
   session.ad_token.set(login_token(reply));
+  session.ad_account.set(login_nick(reply));
   if (session.ad_token.get().empty() || session.ad_cookie.get().empty()) {
     window.show_message("登录失败 请检查");
     return false;

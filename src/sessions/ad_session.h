@@ -23,6 +23,8 @@ std::string ad_login_address(const ServiceConfig& config);
 // The token of the login user info (read as JSON, wherever its object keeps the key "token"); empty when
 // the reply holds none.
 std::string login_token(std::string_view user_info);
+// The seller's nick in the same reply (key "nickName"), the account the ad platform's figures belong to.
+std::string login_nick(std::string_view user_info);
 
 // The click of 直通车登陆按钮. Logged in: the browser loads the login page again, nothing else. Otherwise
 // the user info request (the cookies its reply sets merged into ad_cookie and kept in the store as set)

@@ -16,10 +16,12 @@ bool confirm_advisor_login(WindowModel& window, const CookieStore& store, Sessio
   call.cookie = session.advisor_cookie.get();
   std::string page = fetch_page(call);
   session.advisor_cookie.set(*call.cookie);  // with the reply's cookies merged in
-  if (text_between(page, "loginUserId=", ";").empty()) {
+  const std::string account = text_between(page, "loginUserId=", ";");
+  if (account.empty()) {
     window.show_message("登录失败 请重新登录");
     return false;
   }
+  session.advisor_account.set(account);
   session.advisor_token.set(text_between(page, "Token", ";"));
   window.show_message("登录成功");
   window.set_text(controls::market::kLoginButton, "登录成功");

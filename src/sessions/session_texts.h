@@ -35,6 +35,10 @@ struct SessionTexts {
   SessionText advisor_token;
   SessionText ad_cookie;
   SessionText ad_token;
+  // The accounts the confirmations found: the Business Advisor's loginUserId and the ad platform's nick.
+  // Not secret; the keyword history keeps its records under them.
+  SessionText advisor_account;
+  SessionText ad_account;
 };
 
 }  // namespace yanzhou

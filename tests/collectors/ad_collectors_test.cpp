@@ -49,6 +49,7 @@ class AdCollectorTest : public testing::CollectorSuite {
   void log_in() {
     log_in_in_browser();
     ASSERT_TRUE(confirm_ad_login(window_, browser_, session_, config_));
+    ASSERT_EQ(session_.ad_account.get(), "seller");  // the nick the user info names
   }
 
   static std::string header(const nlohmann::json& request, const std::string& name) {
@@ -113,8 +114,10 @@ TEST_F(AdCollectorTest, LoginCaptionsAndMessages) {
     client_->configure(settings);
     window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
     session_.ad_token.set("");
+    session_.ad_account.set("");
     EXPECT_TRUE(confirm_ad_login(window_, browser_, session_, config_)) << settings.dump();
     EXPECT_EQ(client_->ad_token(session_.ad_cookie.get()), session_.ad_token.get()) << settings.dump();
+    EXPECT_EQ(session_.ad_account.get(), "seller") << settings.dump();
   }
   window_.set_text(controls::ad::kLoginButton, kAdNotConfirmed);
   client_->configure({{"reply_shape", nlohmann::json::object()}});

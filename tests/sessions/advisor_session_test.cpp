@@ -60,7 +60,10 @@ TEST_F(AdvisorSessionTest, ConfirmsWithTheBrowsersCookiesAndKeepsTheToken) {
   std::string token = session_.advisor_token.get();
   EXPECT_EQ(token.size(), 13u);  // "=" and the token, as the page gives it
   EXPECT_NE(session_.advisor_cookie.get().find("cookie2="),
-            std::string::npos);  // the HttpOnly session cookie
+            std::string::npos);                                // the HttpOnly session cookie
+  const std::string account = session_.advisor_account.get();  // the page's loginUserId: 9 digits
+  EXPECT_EQ(account.size(), 9u);
+  EXPECT_EQ(account.find_first_not_of("0123456789"), std::string::npos) << account;
 
   // A later login replaces the token.
   browser_.clear();
