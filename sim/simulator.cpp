@@ -119,6 +119,12 @@ void Simulator::reset() {
   dropped_ = 0;
   faults_.clear();
   faults_.set_seed(options_.seed);
+  figure_seed_ = options_.seed;
+}
+
+std::uint64_t Simulator::figure_seed() {
+  std::lock_guard lock(mutex_);
+  return figure_seed_;
 }
 
 void Simulator::install(httplib::Server& server, bool tls) {
@@ -398,6 +404,7 @@ std::string Simulator::apply_config(const nlohmann::json& config) {
       for (auto& [id, session] : sessions_) session.expires = std::chrono::steady_clock::now();
     }
     log_limit_ = config.value("log_limit", log_limit_);
+    figure_seed_ = config.value("figure_seed", figure_seed_);
     if (config.value("clear_faults", false)) faults_.clear();
     for (Fault& fault : faults) faults_.add(std::move(fault));
   } catch (const std::exception& error) {
@@ -481,7 +488,7 @@ void Simulator::serve_advisor(const httplib::Request& request, httplib::Response
 
 void Simulator::serve_market(const httplib::Request& request, httplib::Response& response, bool expired,
                              std::size_t padding) {
-  const std::uint64_t seed = options_.seed;
+  const std::uint64_t seed = figure_seed();
   Params params = Params::of_target(request.target);
   MarketQuery query{params.get("keyword"), params.get("dateRange"), params.get("dateType"),
                     params.get("device")};
@@ -536,7 +543,7 @@ void Simulator::serve_ad(const httplib::Request& request, httplib::Response& res
                          kHtml);
     return;
   }
-  const std::uint64_t seed = options_.seed;
+  const std::uint64_t seed = figure_seed_;  // under the lock taken above
   const ReplyShape& shape = reply_shape_;
   if (request.path == "/bpenv/getLoginUserInfo.htm") {
     response.set_content(

@@ -75,6 +75,7 @@ class Simulator {
   void reset();
 
   void serve_advisor(const httplib::Request& request, httplib::Response& response, bool expired);
+  std::uint64_t figure_seed();
   void serve_market(const httplib::Request& request, httplib::Response& response, bool expired,
                     std::size_t padding);
   void serve_ad(const httplib::Request& request, httplib::Response& response, bool expired,
@@ -115,6 +116,7 @@ class Simulator {
   std::map<std::string, std::uint64_t> counts_;
   std::deque<LoggedRequest> log_;
   std::size_t log_limit_ = 100000;
+  std::uint64_t figure_seed_ = 1;  // the seed of the reports' figures: the start's, or as configured since
   std::uint64_t sequence_ = 0;
   std::uint64_t dropped_ = 0;
   std::uint64_t session_serial_ = 0;

@@ -9,6 +9,7 @@
 #include "collectors/keyword_run.h"
 #include "collectors/market_reply.h"
 #include "collectors/risk_control.h"
+#include "collectors/run_history.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
@@ -89,19 +90,21 @@ struct MarketAsk {
 };
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-               SessionTexts& session, MarketMemory& memory, std::optional<MarketAsk> retry);
+               SessionTexts& session, MarketMemory& memory, KeywordHistory* history,
+               std::optional<MarketAsk> retry);
 
 // One run: the state its steps share.
 class MarketRun {
  public:
   MarketRun(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-            SessionTexts& session, MarketMemory& memory)
+            SessionTexts& session, MarketMemory& memory, KeywordHistory* history)
       : window_(window),
         jobs_(jobs),
         config_(config),
         cookies_(cookies),
         session_(session),
         memory_(memory),
+        history_(history),
         table_(window.table(page::kTable)) {}
 
   void run(std::optional<MarketAsk> retry) {
@@ -123,10 +126,16 @@ class MarketRun {
       auto locked = table_.lock();
       known_.emplace(locked, columns::market::kKeyword);
     }
+    run_history_.emplace(
+        history_, window_,
+        HistoryRun{HistorySource::market, history_ ? history_->today() : std::string(), choice_.period,
+                   choice_.start_date, choice_.end_date, choice_.device, session_.advisor_account.get()});
     bool login_gone = false;
     keyword_run_->over(keywords, [&](std::size_t i) {
       if (stopped()) return KeywordTurn::unfinished;
-      std::optional<bool> went_on = collect(std::string(trim_blanks(keywords[i])));
+      const std::string keyword(trim_blanks(keywords[i]));
+      std::optional<bool> went_on = collect(keyword);
+      run_history_->end_keyword(keyword);
       if (!went_on) {
         login_gone = true;
         for (std::size_t k = i; k < keywords.size(); ++k)
@@ -142,10 +151,10 @@ class MarketRun {
     keyword_run_->tell_end(
         login_gone ? kLoginGone : "关键词已经处理完毕",
         [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
-         &memory = memory_, asked = asked_](std::vector<std::string> again) {
+         &memory = memory_, history = history_, asked = asked_](std::vector<std::string> again) {
           MarketAsk ask = asked;
           ask.keywords = std::move(again);
-          start_run(window, jobs, config, cookies, session, memory, std::move(ask));
+          start_run(window, jobs, config, cookies, session, memory, history, std::move(ask));
         });
   }
 
@@ -238,11 +247,14 @@ class MarketRun {
   // Appends a row unless (when asked) its word is in the table already; the check and the append are
   // one step under the table's lock.
   void append(std::vector<std::string> row, bool skip_known) {
-    auto locked = table_.lock();
-    if (skip_known && known_->contains(locked, row[columns::market::kKeyword])) return;
-    row[columns::market::kNumber] = std::to_string(++counter_);
-    int added = locked.append_row(row);
-    known_->add(locked, added);
+    {
+      auto locked = table_.lock();
+      if (skip_known && known_->contains(locked, row[columns::market::kKeyword])) return;
+      row[columns::market::kNumber] = std::to_string(++counter_);
+      int added = locked.append_row(row);
+      known_->add(locked, added);
+    }
+    run_history_->keep(row);
   }
 
   WindowModel& window_;
@@ -251,6 +263,7 @@ class MarketRun {
   const CookieStore& cookies_;
   SessionTexts& session_;
   MarketMemory& memory_;
+  KeywordHistory* history_;
   ResultTable& table_;
   long pause_ms_ = 0;
   MarketQueryChoice choice_;
@@ -259,6 +272,7 @@ class MarketRun {
   long counter_ = 0;
   MarketAsk asked_;
   std::optional<KeywordRun> keyword_run_;  // from the run's start, under the job's lock
+  std::optional<RunHistory> run_history_;
   std::chrono::steady_clock::time_point last_progress_{};
 };
 
@@ -286,22 +300,24 @@ void MarketMemory::remember(const MarketQueryChoice& choice) {
 }
 
 void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory) {
+                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory,
+                            KeywordHistory* history) {
   if (window.text(page::kLoginButton) == kNotLoggedIn) {
     window.show_message("请您先登录淘宝账号");
     return;
   }
-  start_run(window, jobs, config, cookies, session, memory, std::nullopt);
+  start_run(window, jobs, config, cookies, session, memory, history, std::nullopt);
 }
 
 namespace {
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, const CookieStore& cookies,
-               SessionTexts& session, MarketMemory& memory, std::optional<MarketAsk> retry) {
+               SessionTexts& session, MarketMemory& memory, KeywordHistory* history,
+               std::optional<MarketAsk> retry) {
   jobs.start_job(
       JobKind::market, window,
-      [&window, &jobs, &config, &cookies, &session, &memory, retry = std::move(retry)]() mutable {
-        MarketRun(window, jobs, config, cookies, session, memory).run(std::move(retry));
+      [&window, &jobs, &config, &cookies, &session, &memory, history, retry = std::move(retry)]() mutable {
+        MarketRun(window, jobs, config, cookies, session, memory, history).run(std::move(retry));
       },
       [&jobs] {
         jobs.set_flag(jobs.market_stop, false);

@@ -10,6 +10,7 @@ namespace yanzhou {
 
 class CookieStore;
 class JobControl;
+class KeywordHistory;
 class WindowModel;
 struct ServiceConfig;
 struct SessionTexts;
@@ -40,8 +41,10 @@ class MarketMemory {
 };
 
 // The button 行情搜索按钮: without a confirmed login the seller is told to log in; otherwise the flags
-// are cleared and a run starts on a worker. The references must outlive the run.
+// are cleared and a run starts on a worker. The references must outlive the run. With a history, every
+// row the run adds is recorded there too.
 void start_market_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory);
+                            const CookieStore& cookies, SessionTexts& session, MarketMemory& memory,
+                            KeywordHistory* history = nullptr);
 
 }  // namespace yanzhou

@@ -5,10 +5,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <thread>
 
+#include "base/numbers.h"
 #include "collector_suite.h"
+#include "history/history_reader.h"
+#include "history/keyword_history.h"
 #include "jobs/controls/market_page.h"
 #include "jobs/controls/shell.h"
 #include "jobs/job_control.h"
@@ -21,6 +26,7 @@
 #include "support/reply_shapes.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
+#include "support/temp_path.h"
 #include "tables/columns/market.h"
 #include "web/memory_cookie_store.h"
 #include "web/transport_settings.h"
@@ -95,6 +101,85 @@ TEST_F(MarketCollectorTest, ListsWithoutASelectionAskAsTheWindowsLastRun) {
   start_market_collector(window_, jobs_, config_, browser_, session_, other_window);
   ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
   EXPECT_NE(last_query().find("&dateType=recent1&device=0&keyword=%62&"), std::string::npos) << last_query();
+}
+
+// Two runs on two collection days: each word's history has a point of each day with the figures the table
+// showed, and the change table holds the rise or fall of 搜索人气 and the words added and gone.
+TEST_F(MarketCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
+  const std::filesystem::path folder = testing::temp_path("yanzhou-market-history");
+  std::filesystem::remove_all(folder);
+  std::string day = "2026-12-01";
+  KeywordHistory history((folder / "history.db").string(), [&] { return day; });
+  using Rows = std::map<std::string, std::vector<std::string>>;  // word → its figures as the table shows them
+  auto run_with_history = [&] {
+    window_.set_text(controls::shell::kStatusLabel, "");
+    window_.set_text(page::kKeywords, "连衣裙\r\n毛衣\r\n");
+    start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_, &history);
+    EXPECT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
+    Rows rows;
+    ResultTable& table = window_.table(page::kTable);
+    for (int r = 0; r < table.row_count(); ++r)
+      for (int c = col::kPopularity; c <= col::kDealCost; ++c)
+        rows[table.cell_text(r, col::kKeyword)].push_back(table.cell_text(r, c));
+    table.delete_all_rows();
+    return rows;
+  };
+  client_->configure({{"record_counts", {{"连衣裙", 5}, {"毛衣", 5}}}});
+  const Rows first = run_with_history();
+  day = "2026-12-02";
+  client_->configure({{"record_counts", {{"连衣裙", 6}, {"毛衣", 4}}}, {"figure_seed", 2}});
+  const Rows second = run_with_history();
+  ASSERT_EQ(first.size(), 10u);
+  ASSERT_EQ(second.size(), 10u);
+
+  auto opened = history.open();
+  ASSERT_TRUE(opened);
+  HistoryDatabase& database = **opened;
+  for (const auto& [word, figures] : second) {
+    SCOPED_TRACE(word);
+    auto points = keyword_history(database, HistorySource::market, word);
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->size(), first.count(word) ? 2u : 1u);
+    EXPECT_EQ(points->back().day, "2026-12-02");
+    EXPECT_EQ(points->back().cells, figures);
+    EXPECT_EQ(points->back().account, session_.advisor_account.get());
+    if (first.count(word)) EXPECT_EQ(points->front().cells, first.at(word));
+  }
+
+  std::map<std::string, std::pair<HistoryChange, std::optional<double>>> expected, found;
+  for (const auto& [word, figures] : second) {
+    if (!first.count(word)) {
+      expected[word] = {HistoryChange::added, std::nullopt};
+      continue;
+    }
+    const double before = read_number(first.at(word)[0]), after = read_number(figures[0]);
+    expected[word] = {after > before   ? HistoryChange::risen
+                      : after < before ? HistoryChange::fallen
+                                       : HistoryChange::same,
+                      (after - before) / before * 100.0};
+  }
+  for (const auto& [word, figures] : first)
+    if (!second.count(word)) expected[word] = {HistoryChange::gone, std::nullopt};
+  auto last = last_run(database, HistorySource::market);
+  ASSERT_TRUE(last && *last);
+  auto changes = run_changes(database, **last, 0);
+  ASSERT_TRUE(changes);
+  for (const ChangeRow& row : *changes) found[row.keyword] = {row.change, row.percent};
+  ASSERT_EQ(found.size(), expected.size());
+  for (const auto& [word, change] : expected) {
+    SCOPED_TRACE(word);
+    ASSERT_TRUE(found.count(word));
+    EXPECT_EQ(found[word].first, change.first);
+    EXPECT_EQ(found[word].second.has_value(), change.second.has_value());
+    if (change.second) EXPECT_NEAR(*found[word].second, *change.second, 1e-9);
+  }
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const auto& entry) { return entry.second.first == HistoryChange::added; }),
+            1);
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const auto& entry) { return entry.second.first == HistoryChange::gone; }),
+            1);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(MarketCollectorTest, SendsTheExactRequest) {
