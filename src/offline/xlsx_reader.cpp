@@ -123,6 +123,7 @@ Result<void, SheetFailure> parse_part(const ZipArchive& archive, const std::stri
     case XmlStream::State::done:
       return {};
     case XmlStream::State::stalled:
+    case XmlStream::State::too_deep:
       return SheetFault{SheetFailure::too_large, name};
     default:
       return broken(name);
