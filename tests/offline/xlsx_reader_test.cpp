@@ -120,6 +120,14 @@ TEST(FormatSniffer, TheNameDoesNotDecide) {
   fs::remove(binary);
 }
 
+// A styles part of hundreds of thousands of formats and cell styles is read once through, not once per
+// cell style.
+TEST(XlsxReader, ManyStylesFindTheirFormats) {
+  SheetResult sheet = read_first_sheet(kXlsx + "/many-styles.xlsx");
+  ASSERT_TRUE(sheet) << sheet_failure_text(sheet.fault()) << " " << sheet.fault().detail;
+  EXPECT_EQ(sheet->cell(6, 12), "10.0%");
+}
+
 TEST(XlsxReader, CellTextsOfNumbers) {
   const struct {
     std::string digits;
