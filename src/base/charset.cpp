@@ -37,7 +37,10 @@ bool decode_to_utf16(std::string_view input, const char* from, std::string& utf1
     // UTF-8 is repaired by maximal invalid parts first, as the other decoders of the program do.
     decoder.run(to_valid_utf8(input), std::string_view(kFffdUtf16, 2), 1, utf16);
   } else {
-    decoder.run(input, std::string_view(kFffdUtf16, 2), 1, utf16);
+    // A UTF-16 unit that cannot be decoded (a lone surrogate) is stepped over whole: a single byte would
+    // leave every unit after it split across two.
+    const bool two_byte_units = strncasecmp(from, "UTF-16", 6) == 0 || strncasecmp(from, "UCS-2", 5) == 0;
+    decoder.run(input, std::string_view(kFffdUtf16, 2), two_byte_units ? 2 : 1, utf16);
   }
   return true;
 }

@@ -118,7 +118,8 @@ SheetResult spreadsheet_xml_sheet(std::string_view text) {
   while (!text.empty() && stream.feed(text.substr(0, kPieceBytes)))
     text.remove_prefix(std::min(text.size(), kPieceBytes));
   if (stream.state() == XmlStream::State::reading) stream.feed({}, true);
-  if (handler.failed() || stream.state() == XmlStream::State::stalled)
+  if (handler.failed() || stream.state() == XmlStream::State::stalled ||
+      stream.state() == XmlStream::State::too_deep)
     return Fault<SheetFailure>{SheetFailure::too_large, {}};
   if (!handler.first_sheet_read && stream.state() != XmlStream::State::done)
     return Fault<SheetFailure>{SheetFailure::corrupt, "XML"};

@@ -1,5 +1,6 @@
 #include "offline/xlsx_reader.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -123,6 +124,7 @@ Result<void, SheetFailure> parse_part(const ZipArchive& archive, const std::stri
     case XmlStream::State::done:
       return {};
     case XmlStream::State::stalled:
+    case XmlStream::State::too_deep:
       return SheetFault{SheetFailure::too_large, name};
     default:
       return broken(name);
@@ -220,14 +222,14 @@ class StylesHandler : public PartHandler {
     if (name == "numFmt") {
       const std::string id(xml_attribute(attributes, "numFmtId"));
       if (std::optional<int> decimals = percent_decimals(xml_attribute(attributes, "formatCode")))
-        percent_formats_.emplace_back(id, *decimals);
+        percent_formats_.insert_or_assign(id, *decimals);
     } else if (name == "cellXfs") {
       in_cell_styles_ = true;
     } else if (name == "xf" && in_cell_styles_) {
       const std::string_view id = xml_attribute(attributes, "numFmtId");
       int decimals = id == "9" ? 0 : id == "10" ? 2 : -1;
-      for (const auto& [format, places] : percent_formats_)
-        if (format == id) decimals = places;
+      if (const auto format = percent_formats_.find(id); format != percent_formats_.end())
+        decimals = format->second;
       percent_styles.push_back(static_cast<signed char>(decimals));
     }
   }
@@ -237,7 +239,8 @@ class StylesHandler : public PartHandler {
   void text(std::string_view) override {}
 
  private:
-  std::vector<std::pair<std::string, int>> percent_formats_;
+  // By format id, looked up once per cell style: a styles part may hold hundreds of thousands of each.
+  std::map<std::string, int, std::less<>> percent_formats_;
   bool in_cell_styles_ = false;
 };
 

@@ -69,12 +69,18 @@ void XmlStream::stop() {
 void XmlStream::on_start(void* self, const char* name, const char** attributes) {
   auto& stream = *static_cast<XmlStream*>(self);
   stream.since_event_ = 0;
+  if (++stream.depth_ > kMaxDepth) {
+    if (stream.state_ == State::reading) stream.state_ = State::too_deep;
+    XML_StopParser(stream.parser_, XML_FALSE);
+    return;
+  }
   stream.handler_.start(local_name(name), attributes);
 }
 
 void XmlStream::on_end(void* self, const char* name) {
   auto& stream = *static_cast<XmlStream*>(self);
   stream.since_event_ = 0;
+  --stream.depth_;
   stream.handler_.end(local_name(name));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Expat fed piece by piece for the workbook parts: element names and attributes by their local names
 // (prefixes dropped), no document type declarations (nothing in a workbook needs one, and entity
-// expansion is how a small file becomes a big one), and no token that grows for ever without an event.
+// expansion is how a small file becomes a big one), no token that grows for ever without an event, and no
+// nesting deeper than any workbook needs (expat keeps a record of every open element: a part of nothing but
+// start tags would cost it some fifty times its size).
 
 #include <cstddef>
 #include <string_view>
@@ -28,8 +30,10 @@ class XmlStream {
     stopped,    // a handler stopped it (the handler knows why)
     malformed,  // not well-formed XML, or a document type declaration
     stalled,    // kMaxBytesWithoutEvent bytes went by without an element or text
+    too_deep,   // an element opened inside kMaxDepth others
   };
   static constexpr std::size_t kMaxBytesWithoutEvent = 16u << 20;
+  static constexpr std::size_t kMaxDepth = 256;
 
   // `encoding` overrides what the document declares (nullptr: as declared).
   explicit XmlStream(Handler& handler, const char* encoding = nullptr);
@@ -53,6 +57,7 @@ class XmlStream {
   Handler& handler_;
   State state_ = State::reading;
   std::size_t since_event_ = 0;
+  std::size_t depth_ = 0;
 };
 
 }  // namespace yanzhou

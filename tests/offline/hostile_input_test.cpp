@@ -140,6 +140,9 @@ TEST(HostileInput, TextWorkbooksPastTheLimitsAreRefusedAndTheRunGoesOn) {
       {"colspan-one-row.xls", "<table><tr>" + repeated("<td colspan=256>", 1 << 20)},      // columns
       {"line-breaks.xls", std::string(16 << 20, '\n')},                                    // rows
       {"tabs.xls", std::string(1 << 20, '\t')},                                            // columns
+      {"deep-nesting.xls",  // expat's record of each open element
+       "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet>" +
+           repeated("<B>", 12 << 20)},
   };
   Folder folder("yanzhou-hostile-workbooks");
   std::string good = "标题\n\n\n\n第五行\n";
@@ -182,10 +185,9 @@ TEST(HostileInput, CraftedZipsAreNamedUnreadableWithinTheCap) {
     const char* name;
     SheetFailure failure;
   } cases[] = {
-      {"inflates-past-header.xlsx", SheetFailure::corrupt},
-      {"part-past-cap.xlsx", SheetFailure::too_large},
-      {"dot-dot.xlsx", SheetFailure::unsafe_path},
-      {"shared-bomb.xlsx", SheetFailure::too_large},
+      {"inflates-past-header.xlsx", SheetFailure::corrupt}, {"part-past-cap.xlsx", SheetFailure::too_large},
+      {"dot-dot.xlsx", SheetFailure::unsafe_path},          {"shared-bomb.xlsx", SheetFailure::too_large},
+      {"deep-nesting.xlsx", SheetFailure::too_large},
   };
   Folder folder("yanzhou-hostile-zips");
   folder.write("good.xls", "标题\n\n\n\n第五行\n连衣裙\t\t\t\t\t\t10\t\t\t1\t2\t3.5\t10%\n");

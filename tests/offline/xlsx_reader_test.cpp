@@ -102,6 +102,32 @@ TEST(FormatSniffer, TellsTheFormatByTheContent) {
   for (const auto& c : cases) EXPECT_EQ(sniff_workbook_format(c.head), c.format) << c.head;
 }
 
+// Text in UTF-16 reads on past a unit that cannot be decoded (a lone surrogate) and a last odd byte.
+TEST(FormatSniffer, Utf16ReadsOnPastABrokenUnit) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {std::string("\xFE\xFF\0A\xD8\x3D\0B\x4E\x2D", 10),
+       "A\xEF\xBF\xBD"
+       "B中"},
+      {std::string("\xFE\xFF\0A\xDC\x00\0B\x4E\x2D\0", 11),
+       "A\xEF\xBF\xBD"
+       "B中"},
+      {std::string("\xFF\xFE"
+                   "A\0\x3D\xD8"
+                   "B\0\x2D\x4E",
+                   10),
+       "A?B中"},
+      {std::string("\xFF\xFE"
+                   "A\0B\0\x2D",
+                   7),
+       "AB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode_workbook_text(c.bytes, WorkbookFormat::tab_text), c.text) << c.bytes.size();
+}
+
 // A zip read as a workbook whatever its name; text in UTF-16; bytes of no format are not a workbook.
 TEST(FormatSniffer, TheNameDoesNotDecide) {
   SheetResult renamed = read_first_sheet(kMixed + "/4-renamed.xls");
@@ -118,6 +144,14 @@ TEST(FormatSniffer, TheNameDoesNotDecide) {
   ASSERT_FALSE(none);
   EXPECT_EQ(none.fault().kind, SheetFailure::not_a_workbook);
   fs::remove(binary);
+}
+
+// A styles part of hundreds of thousands of formats and cell styles is read once through, not once per
+// cell style.
+TEST(XlsxReader, ManyStylesFindTheirFormats) {
+  SheetResult sheet = read_first_sheet(kXlsx + "/many-styles.xlsx");
+  ASSERT_TRUE(sheet) << sheet_failure_text(sheet.fault()) << " " << sheet.fault().detail;
+  EXPECT_EQ(sheet->cell(6, 12), "10.0%");
 }
 
 TEST(XlsxReader, CellTextsOfNumbers) {
