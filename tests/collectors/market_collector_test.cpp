@@ -143,7 +143,9 @@ TEST_F(MarketCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
     EXPECT_EQ(points->back().day, "2026-12-02");
     EXPECT_EQ(points->back().cells, figures);
     EXPECT_EQ(points->back().account, session_.advisor_account.get());
-    if (first.count(word)) EXPECT_EQ(points->front().cells, first.at(word));
+    if (first.count(word)) {
+      EXPECT_EQ(points->front().cells, first.at(word));
+    }
   }
 
   std::map<std::string, std::pair<HistoryChange, std::optional<double>>> expected, found;
@@ -171,7 +173,9 @@ TEST_F(MarketCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
     ASSERT_TRUE(found.count(word));
     EXPECT_EQ(found[word].first, change.first);
     EXPECT_EQ(found[word].second.has_value(), change.second.has_value());
-    if (change.second) EXPECT_NEAR(*found[word].second, *change.second, 1e-9);
+    if (change.second) {
+      EXPECT_NEAR(*found[word].second, *change.second, 1e-9);
+    }
   }
   EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
                           [](const auto& entry) { return entry.second.first == HistoryChange::added; }),
