@@ -134,8 +134,9 @@ class MarketRun {
     keyword_run_->over(keywords, [&](std::size_t i) {
       if (stopped()) return KeywordTurn::unfinished;
       const std::string keyword(trim_blanks(keywords[i]));
+      answered_ = false;
       std::optional<bool> went_on = collect(keyword);
-      run_history_->end_keyword(keyword);
+      run_history_->end_keyword(keyword, answered_);
       if (!went_on) {
         login_gone = true;
         for (std::size_t k = i; k < keywords.size(); ++k)
@@ -190,8 +191,10 @@ class MarketRun {
           unanswered().add(keyword);  // nothing for this keyword, the run goes on
           return true;
         case ReplyKind::no_records:
+          answered_ = true;
           return true;
         case ReplyKind::records:
+          answered_ = true;
           return add_records(keyword, reply.records);
       }
     }
@@ -273,6 +276,7 @@ class MarketRun {
   MarketAsk asked_;
   std::optional<KeywordRun> keyword_run_;  // from the run's start, under the job's lock
   std::optional<RunHistory> run_history_;
+  bool answered_ = false;  // the keyword being asked got a reply with records or none
   std::chrono::steady_clock::time_point last_progress_{};
 };
 

@@ -48,8 +48,8 @@ void RunHistory::keep(const std::vector<std::string>& row) {
   if (recording_) rows_.push_back(row);
 }
 
-void RunHistory::end_keyword(std::string_view asked) {
-  if (!recording_) return;
+void RunHistory::end_keyword(std::string_view asked, bool answered) {
+  if (!recording_ || (!answered && rows_.empty())) return;
   Result<void, HistoryFailure> written = recording_->writer().record_keyword(asked, rows_);
   rows_.clear();
   if (written) return;

@@ -23,8 +23,9 @@ class RunHistory {
 
   // A row the run added to its table for the keyword being asked.
   void keep(const std::vector<std::string>& row);
-  // The keyword is done: its rows are written.
-  void end_keyword(std::string_view asked);
+  // The keyword is done: its rows are written. A keyword that got no answer (a broken reply, a check
+  // given up) and added no row is left out, so that the next collection does not count its words gone.
+  void end_keyword(std::string_view asked, bool answered);
 
  private:
   KeywordHistory* history_;

@@ -183,6 +183,19 @@ TEST_F(MarketCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
   EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
                           [](const auto& entry) { return entry.second.first == HistoryChange::gone; }),
             1);
+
+  // A keyword whose reply broke is not kept as asked: its words do not count as gone the next time.
+  day = "2026-12-03";
+  client_->configure(
+      {{"faults", {{{"kind", "http_500"}, {"endpoint", "/searchword/relatedWord.json"}, {"count", 1}}}}});
+  const Rows third = run_with_history();
+  ASSERT_EQ(third.size(), 4u);  // 毛衣's words only
+  last = last_run(database, HistorySource::market);
+  ASSERT_TRUE(last && *last);
+  changes = run_changes(database, **last, 0);
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(changes->size(), 4u);
+  for (const ChangeRow& row : *changes) EXPECT_EQ(row.asked, "毛衣") << row.keyword;
   std::filesystem::remove_all(folder);
 }
 
