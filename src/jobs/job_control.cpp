@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/time_conversion.h"
 #include "jobs/controls/shell.h"
 #include "jobs/window_model.h"
 
@@ -141,10 +142,7 @@ std::string day_text(int days_back) {
 }
 
 std::string day_text(int days_back, std::chrono::system_clock::time_point now) {
-  // One conversion at a time: with TZ unset, every mktime reads the time zone again and rewrites the C
-  // library's copy of its name, under a lock of the library's own that ThreadSanitizer cannot see.
-  static std::mutex zone_lock;
-  std::lock_guard zone(zone_lock);
+  std::lock_guard zone(time_conversion_lock());  // one conversion at a time (base/time_conversion.h)
   std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <utility>
+
+#include "base/time_conversion.h"
 
 namespace yanzhou {
 namespace {
@@ -81,7 +84,11 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::open_file(const std::string& path
   zip_error_init(&error);
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
   if (!source) return refused(nullptr, error);
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip* archive = nullptr;
+  {
+    std::lock_guard zone(time_conversion_lock());  // libzip converts the members' times
+    archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  }
   if (!archive) return refused(source, error);
   zip_error_fini(&error);
   return checked(archive);
@@ -96,7 +103,11 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::open_bytes(std::string_view bytes
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (!source) return refused(nullptr, error);
-  zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip* archive = nullptr;
+  {
+    std::lock_guard zone(time_conversion_lock());  // libzip converts the members' times
+    archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  }
   if (!archive) return refused(source, error);
   zip_error_fini(&error);
   return checked(archive);
@@ -135,7 +146,11 @@ Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size
       !(stat.valid & ZIP_STAT_SIZE))
     return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
   if (stat.size > cap) return Fault<ZipReadFailure>{ZipReadFailure::too_large, name};
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  zip_file_t* file = nullptr;
+  {
+    std::lock_guard zone(time_conversion_lock());  // its local header's time is converted too
+    file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  }
   if (!file) return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
   // One byte more than the header promises is asked for, so that a member inflating past it is seen.
   const std::uint64_t declared = stat.size;
