@@ -84,14 +84,7 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::open_file(const std::string& path
   zip_error_init(&error);
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
   if (!source) return refused(nullptr, error);
-  zip* archive = nullptr;
-  {
-    std::lock_guard zone(time_conversion_lock());  // libzip converts the members' times
-    archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  }
-  if (!archive) return refused(source, error);
-  zip_error_fini(&error);
-  return checked(archive);
+  return opened_from(source, error);
 }
 
 Result<ZipArchive, ZipReadFailure> ZipArchive::open_bytes(std::string_view bytes) {
@@ -103,6 +96,10 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::open_bytes(std::string_view bytes
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (!source) return refused(nullptr, error);
+  return opened_from(source, error);
+}
+
+Result<ZipArchive, ZipReadFailure> ZipArchive::opened_from(zip_source* source, zip_error& error) {
   zip* archive = nullptr;
   {
     std::lock_guard zone(time_conversion_lock());  // libzip converts the members' times

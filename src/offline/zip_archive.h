@@ -13,6 +13,8 @@
 #include "base/result.h"
 
 struct zip;
+struct zip_error;
+struct zip_source;
 
 namespace yanzhou {
 
@@ -48,6 +50,8 @@ class ZipArchive {
 
  private:
   explicit ZipArchive(zip* archive) : archive_(archive) {}
+  // Opens the archive of `source` (taken over: freed on failure) and checks it.
+  static Result<ZipArchive, ZipReadFailure> opened_from(zip_source* source, zip_error& error);
   static Result<ZipArchive, ZipReadFailure> checked(zip* archive);
 
   zip* archive_ = nullptr;
