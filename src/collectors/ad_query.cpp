@@ -132,4 +132,16 @@ AdDates ad_dates(int choice) {
   }
 }
 
+HistoryRun ad_history_run(HistorySource source, const AdDates& dates, const KeywordHistory* history,
+                          const SessionTexts& session) {
+  HistoryRun run;
+  run.source = source;
+  run.day = history ? history->today() : std::string();
+  run.start_date = dates.start;
+  run.end_date = dates.end;
+  run.period = dates.start == dates.end ? "1" : "7";
+  run.account = session.ad_account.get();
+  return run;
+}
+
 }  // namespace yanzhou

@@ -12,6 +12,7 @@
 
 #include "collectors/service_reply.h"
 #include "collectors/unanswered_keywords.h"
+#include "history/keyword_history.h"
 #include "jobs/job_control.h"
 #include "jobs/window_model.h"
 #include "sessions/service_config.h"
@@ -103,5 +104,10 @@ struct PerspectiveQuery {
 };
 PerspectiveQuery read_perspective_query(WindowModel& window, Control keywords, Control period, Control delay,
                                         double pause_scale);
+
+// How an ad platform run is kept in the keyword history: its dates, their length in days as its period (no
+// device: the reports have none), the platform's nick as its account, and today as its collection day.
+HistoryRun ad_history_run(HistorySource source, const AdDates& dates, const KeywordHistory* history,
+                          const SessionTexts& session);
 
 }  // namespace yanzhou

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "collectors/ad_query.h"
 #include "collectors/keyword_run.h"
+#include "collectors/run_history.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/shell.h"
 #include "sessions/usage_ping.h"
@@ -27,10 +28,10 @@ std::string one_decimal_hundredth(const std::optional<std::string>& value, const
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<PerspectiveQuery> retry);
+               SessionTexts& session, KeywordHistory* history, std::optional<PerspectiveQuery> retry);
 
 void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-         SessionTexts& session, std::optional<PerspectiveQuery> retry) {
+         SessionTexts& session, KeywordHistory* history, std::optional<PerspectiveQuery> retry) {
   usage_ping(config, CounterId::area);
   ResultTable& table = window.table(page::kTable);
   if (!retry) table.delete_all_rows();  // a retry adds to the rows of the run it completes
@@ -39,6 +40,7 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
                                  : read_perspective_query(window, page::kKeywords, page::kPeriod,
                                                           page::kDelay, config.pause_scale);
   AdQuery ask(cookies, session);
+  RunHistory run_history(history, window, ad_history_run(HistorySource::area, query.dates, history, session));
   bool ended_told = false;  // the run ended at a report whose message the seller has read
   keyword_run.over(query.keywords, [&](std::size_t i) {
     const std::string& keyword = query.keywords[i];
@@ -59,29 +61,31 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       row[col::kConversion] = one_decimal_hundredth(record[4], "%");
       row[col::kAveragePrice] = one_decimal_hundredth(record[5], "");
       row[col::kKeyword] = keyword;
+      run_history.keep(row);
       {
         auto locked = table.lock();
         locked.append_numbered_row(std::move(row));
       }
     }
+    run_history.end_keyword(keyword, reply->kind != ReplyKind::broken);
     jobs.sleep(query.pause_ms);
     return KeywordTurn::next;
   });
   keyword_run.tell_end(
       "数据处理完毕",
-      [&window, &jobs, &config, &cookies, &session, query](std::vector<std::string> keywords) {
+      [&window, &jobs, &config, &cookies, &session, history, query](std::vector<std::string> keywords) {
         PerspectiveQuery again = query;
         again.keywords = std::move(keywords);
-        start_run(window, jobs, config, cookies, session, std::move(again));
+        start_run(window, jobs, config, cookies, session, history, std::move(again));
       },
       ended_told);
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<PerspectiveQuery> retry) {
+               SessionTexts& session, KeywordHistory* history, std::optional<PerspectiveQuery> retry) {
   jobs.start_job(JobKind::area, window,
-                 [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
-                   run(window, jobs, config, cookies, session, std::move(retry));
+                 [&window, &jobs, &config, &cookies, &session, history, retry = std::move(retry)]() mutable {
+                   run(window, jobs, config, cookies, session, history, std::move(retry));
                  });
 }
 
@@ -105,8 +109,8 @@ std::string area_referer(const std::string& keyword) {
 }
 
 void start_area_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                          CookieStore& cookies, SessionTexts& session) {
-  start_run(window, jobs, config, cookies, session, std::nullopt);
+                          CookieStore& cookies, SessionTexts& session, KeywordHistory* history) {
+  start_run(window, jobs, config, cookies, session, history, std::nullopt);
 }
 
 }  // namespace yanzhou

@@ -14,8 +14,11 @@
 
 namespace yanzhou {
 
+class KeywordHistory;
+
+// With a history, every row the run adds is recorded there too.
 void start_area_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                          CookieStore& cookies, SessionTexts& session);
+                          CookieStore& cookies, SessionTexts& session, KeywordHistory* history = nullptr);
 
 // The request of a keyword and its referer text (the keyword encoded twice, every character included).
 std::string area_url(const ServiceConfig& config, const std::string& keyword, const std::string& start_date,

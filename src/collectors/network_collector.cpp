@@ -1,5 +1,6 @@
 #include "collectors/network_collector.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "collectors/ad_query.h"
 #include "collectors/keyword_run.h"
 #include "collectors/risk_control.h"
+#include "collectors/run_history.h"
 #include "jobs/controls/keyword_query_page.h"
 #include "jobs/controls/shell.h"
 #include "sessions/usage_ping.h"
@@ -28,17 +30,18 @@ std::string percent(const std::optional<std::string>& value) {
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<PerspectiveQuery> retry);
+               SessionTexts& session, KeywordHistory* history, std::optional<PerspectiveQuery> retry);
 
 class NetworkRun {
  public:
   NetworkRun(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-             SessionTexts& session)
+             SessionTexts& session, KeywordHistory* history)
       : window_(window),
         jobs_(jobs),
         config_(config),
         cookies_(cookies),
         session_(session),
+        history_(history),
         query_(cookies, session),
         table_(window.table(page::kTable)) {}
 
@@ -51,21 +54,26 @@ class NetworkRun {
     pause_ms_ = asked_.pause_ms;
     dates_ = asked_.dates;
     const std::vector<std::string>& keywords = asked_.keywords;
+    run_history_.emplace(history_, window_,
+                         ad_history_run(HistorySource::network, dates_, history_, session_));
     keyword_run_->over(keywords, [&](std::size_t i) {
       window_.set_text(controls::shell::kStatusLabel, "正在查询---" + keywords[i] + "数据信息" +
                                                           std::to_string(i + 1) + "/" +
                                                           std::to_string(keywords.size()));
-      if (collect(keywords[i])) return KeywordTurn::next;
+      const bool went_on = collect(keywords[i]);
+      if (!history_row_.empty()) run_history_->keep(history_row_);
+      run_history_->end_keyword(keywords[i], answered_);
+      if (went_on) return KeywordTurn::next;
       if (login_gone_) unanswered().add_from(keywords, i);
       return KeywordTurn::unfinished;
     });
     keyword_run_->tell_end(
         "数据处理完毕",
         [&window = window_, &jobs = jobs_, &config = config_, &cookies = cookies_, &session = session_,
-         asked = asked_](std::vector<std::string> again) {
+         history = history_, asked = asked_](std::vector<std::string> again) {
           PerspectiveQuery query = asked;
           query.keywords = std::move(again);
-          start_run(window, jobs, config, cookies, session, std::move(query));
+          start_run(window, jobs, config, cookies, session, history, std::move(query));
         },
         login_gone_);
   }
@@ -116,6 +124,11 @@ class NetworkRun {
     const std::array<std::string, col::kGroupSize> cells = {
         hundredth_cell(record[0]), record[1].value_or(""),    record[2].value_or(""), percent(record[3]),
         percent(record[4]),        hundredth_cell(record[5]), record[6].value_or("")};
+    if (history_row_.empty()) {
+      history_row_.resize(col::kWireless + col::kGroupSize);
+      history_row_[col::kKeyword] = keyword;
+    }
+    std::copy(cells.begin(), cells.end(), history_row_.begin() + first_column);
     auto locked = table_.lock();
     int row;
     if (!row_) {
@@ -143,11 +156,14 @@ class NetworkRun {
   // One keyword: false when the run ends.
   bool collect(const std::string& keyword) {
     row_.reset();
+    history_row_.clear();
+    answered_ = false;
     std::optional<AdReply> placement = ask(keyword, 1, true);
     if (!placement || stopped()) return false;
     // Refused (the seller went on with the next keyword) or no usable answer: the keyword is left whole to
     // a retry, without a row of device figures alone.
     if (placement->kind == ReplyKind::risk_control || placement->kind == ReplyKind::broken) return true;
+    answered_ = true;
     if (!write_records(keyword, *placement, col::kInSite)) return false;
     if (stopped()) return false;
     jobs_.sleep(pause_ms_, &jobs_.query_stop);
@@ -165,6 +181,7 @@ class NetworkRun {
   const ServiceConfig& config_;
   CookieStore& cookies_;
   SessionTexts& session_;
+  KeywordHistory* history_;
   AdQuery query_;
   PerspectiveQuery asked_;
   std::optional<KeywordRun> keyword_run_;  // from the run's start, under the job's lock
@@ -173,6 +190,9 @@ class NetworkRun {
   long pause_ms_ = 0;
   AdDates dates_;
   std::optional<RowId> row_;  // the current keyword's row, once it has one
+  std::optional<RunHistory> run_history_;
+  std::vector<std::string> history_row_;  // the current keyword's row as collected, kept in the history
+  bool answered_ = false;                 // the current keyword's placement report came
 };
 
 }  // namespace
@@ -195,22 +215,22 @@ std::string network_referer(const std::string& keyword) {
 }
 
 void start_network_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                             CookieStore& cookies, SessionTexts& session) {
+                             CookieStore& cookies, SessionTexts& session, KeywordHistory* history) {
   if (window.text(page::kKeywords).empty()) {
     window.show_message("请您输入需要查询的关键词");
     return;
   }
-  start_run(window, jobs, config, cookies, session, std::nullopt);
+  start_run(window, jobs, config, cookies, session, history, std::nullopt);
 }
 
 namespace {
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<PerspectiveQuery> retry) {
+               SessionTexts& session, KeywordHistory* history, std::optional<PerspectiveQuery> retry) {
   jobs.start_job(
       JobKind::network, window,
-      [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
-        NetworkRun(window, jobs, config, cookies, session).run(std::move(retry));
+      [&window, &jobs, &config, &cookies, &session, history, retry = std::move(retry)]() mutable {
+        NetworkRun(window, jobs, config, cookies, session, history).run(std::move(retry));
       },
       [&jobs] {
         jobs.set_flag(jobs.query_stop, false);

@@ -15,8 +15,11 @@
 
 namespace yanzhou {
 
+class KeywordHistory;
+
+// With a history, every row the run adds is recorded there too.
 void start_network_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                             CookieStore& cookies, SessionTexts& session);
+                             CookieStore& cookies, SessionTexts& session, KeywordHistory* history = nullptr);
 
 // The request of a keyword for perspective type 1 (placement) or 2 (device), and its referer text (the
 // address form encoded again with letters, digits, "-" and "." kept: ab → %2561%2562).

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "collectors/ad_query.h"
 #include "collectors/keyword_run.h"
+#include "collectors/run_history.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/shell.h"
 #include "tables/columns/derived.h"
@@ -34,16 +35,18 @@ struct RelatedWordQuery {
 };
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<RelatedWordQuery> retry);
+               SessionTexts& session, KeywordHistory* history, std::optional<RelatedWordQuery> retry);
 
 void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-         SessionTexts& session, std::optional<RelatedWordQuery> retry) {
+         SessionTexts& session, KeywordHistory* history, std::optional<RelatedWordQuery> retry) {
   KeywordRun keyword_run(window, jobs, JobKind::related_word);
   RelatedWordQuery query = retry ? std::move(*retry)
                                  : RelatedWordQuery{split_lines(window.text(page::kKeywords)),
                                                     ad_dates(window.selected_index(page::kPeriod)).start};
   AdQuery ask(cookies, session);
   ResultTable& table = window.table(page::kTable);
+  RunHistory run_history(
+      history, window, ad_history_run(HistorySource::related_word, {query.day, query.day}, history, session));
   bool ended_told = false;  // the run ended at a report whose message the seller has read
   keyword_run.over(query.bidwords, [&](std::size_t i) {
     const std::string url = related_word_url(config, query.bidwords[i], query.day);
@@ -54,24 +57,27 @@ void run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, Coo
       return KeywordTurn::unfinished;
     }
     for (std::vector<std::string>& row : related_word_rows(reply->records)) {
+      run_history.keep(row);
       auto locked = table.lock();
       locked.append_numbered_row(std::move(row));
     }
+    run_history.end_keyword(query.bidwords[i], reply->kind != ReplyKind::broken);
     return KeywordTurn::next;
   });
   keyword_run.tell_end(
       "处理完毕",
-      [&window, &jobs, &config, &cookies, &session, day = query.day](std::vector<std::string> words) {
-        start_run(window, jobs, config, cookies, session, RelatedWordQuery{std::move(words), day});
+      [&window, &jobs, &config, &cookies, &session, history,
+       day = query.day](std::vector<std::string> words) {
+        start_run(window, jobs, config, cookies, session, history, RelatedWordQuery{std::move(words), day});
       },
       ended_told);
 }
 
 void start_run(WindowModel& window, JobControl& jobs, const ServiceConfig& config, CookieStore& cookies,
-               SessionTexts& session, std::optional<RelatedWordQuery> retry) {
+               SessionTexts& session, KeywordHistory* history, std::optional<RelatedWordQuery> retry) {
   jobs.start_job(JobKind::related_word, window,
-                 [&window, &jobs, &config, &cookies, &session, retry = std::move(retry)]() mutable {
-                   run(window, jobs, config, cookies, session, std::move(retry));
+                 [&window, &jobs, &config, &cookies, &session, history, retry = std::move(retry)]() mutable {
+                   run(window, jobs, config, cookies, session, history, std::move(retry));
                  });
 }
 
@@ -104,8 +110,8 @@ std::string related_word_url(const ServiceConfig& config, const std::string& bid
 }
 
 void start_related_word_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                                  CookieStore& cookies, SessionTexts& session) {
-  start_run(window, jobs, config, cookies, session, std::nullopt);
+                                  CookieStore& cookies, SessionTexts& session, KeywordHistory* history) {
+  start_run(window, jobs, config, cookies, session, history, std::nullopt);
 }
 
 }  // namespace yanzhou

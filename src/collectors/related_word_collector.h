@@ -16,8 +16,12 @@
 
 namespace yanzhou {
 
+class KeywordHistory;
+
+// With a history, every row the run adds is recorded there too.
 void start_related_word_collector(WindowModel& window, JobControl& jobs, const ServiceConfig& config,
-                                  CookieStore& cookies, SessionTexts& session);
+                                  CookieStore& cookies, SessionTexts& session,
+                                  KeywordHistory* history = nullptr);
 
 // The rows of a report's records (the fields of related_word_fields), 编号 left empty (it follows the
 // table's row count when appended). The derived word loses every "<b>" and "</b>" that marks the bid word.

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
+#include "base/numbers.h"
 #include "collector_suite.h"
 #include "collectors/ad_query.h"
 #include "collectors/area_collector.h"
 #include "collectors/network_collector.h"
 #include "collectors/related_word_collector.h"
 #include "collectors/unanswered_keywords.h"
+#include "history/history_reader.h"
+#include "history/keyword_history.h"
 #include "jobs/controls/ad_pages.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
@@ -23,6 +29,7 @@
 #include "support/reply_shapes.h"
 #include "support/sim_client.h"
 #include "support/sim_process.h"
+#include "support/temp_path.h"
 #include "tables/columns/area.h"
 #include "tables/columns/derived.h"
 #include "tables/columns/keyword_query.h"
@@ -64,12 +71,13 @@ class AdCollectorTest : public testing::CollectorSuite {
     return cells;
   }
   std::string status() { return window_.text(controls::shell::kStatusLabel); }
+  KeywordHistory* history_ = nullptr;  // where the runs keep their rows, when a test gives one
 
   template <class Start>
   void run_to_end(JobKind kind, Control keywords, const std::string& text, Start start) {
     window_.set_text(controls::shell::kStatusLabel, "");
     window_.set_text(keywords, text);
-    start(window_, jobs_, config_, browser_, session_);
+    start(window_, jobs_, config_, browser_, session_, history_);
     // The end text, followed by the keywords that got no answer when there are any.
     ASSERT_TRUE(eventually([&] {
       return !jobs_.running(kind) &&
@@ -547,6 +555,116 @@ TEST_F(AdCollectorTest, SecureSessionCookiesAndRedirectsElsewhere) {
   const auto sent = requests(kRelated);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["host"], config_.ad_host);
+}
+
+// Each collector's two runs on two collection days: a point of each day per row in the history, with the
+// figures the table showed, and the change of 展现指数 between them (risen, fallen, added, gone) as computed
+// here from the two tables.
+TEST_F(AdCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
+  log_in();
+  struct Case {
+    HistorySource source;
+    Control table;
+    int keyword_column, item_column, first_figure, last_figure;
+    std::size_t impressions;  // 展现指数 among the figures
+    std::function<void(const std::string&)> run;
+  };
+  const Case cases[] = {
+      {HistorySource::related_word, controls::derived::kTable, columns::derived::kKeyword, -1,
+       columns::derived::kImpressions, columns::derived::kCompetition, 0,
+       [&](const std::string& text) { related(text); }},
+      {HistorySource::network, controls::keyword_query::kTable, kq::kKeyword, -1, kq::kInSite,
+       kq::kWireless + kq::kGroupSize - 1, 1, [&](const std::string& text) { network(text); }},
+      {HistorySource::area, controls::area::kTable, columns::area::kKeyword, columns::area::kProvince,
+       columns::area::kImpressions, columns::area::kAveragePrice, 0,
+       [&](const std::string& text) { area(text); }},
+  };
+  const std::filesystem::path folder = testing::temp_path("yanzhou-ad-history");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.source));
+    std::filesystem::remove_all(folder);
+    std::string day = "2026-12-01";
+    KeywordHistory history((folder / "history.db").string(), [&] { return day; });
+    history_ = &history;
+    using Key = std::pair<std::string, std::string>;  // keyword, item
+    using Rows = std::map<Key, std::vector<std::string>>;
+    auto run_with_history = [&] {
+      c.run("连衣裙\r\n毛衣\r\n");
+      Rows rows;
+      ResultTable& table = window_.table(c.table);
+      for (int r = 0; r < table.row_count(); ++r) {
+        Key key{table.cell_text(r, c.keyword_column),
+                c.item_column < 0 ? "" : table.cell_text(r, c.item_column)};
+        for (int f = c.first_figure; f <= c.last_figure; ++f) rows[key].push_back(table.cell_text(r, f));
+      }
+      table.delete_all_rows();
+      return rows;
+    };
+    client_->configure({{"record_counts", {{"连衣裙", 5}, {"毛衣", 5}}}, {"figure_seed", 1}});
+    const Rows first = run_with_history();
+    day = "2026-12-02";
+    client_->configure({{"record_counts", {{"连衣裙", 6}, {"毛衣", 4}}}, {"figure_seed", 2}});
+    const Rows second = run_with_history();
+    ASSERT_FALSE(first.empty());
+    history_ = nullptr;
+
+    auto opened = history.open();
+    ASSERT_TRUE(opened);
+    HistoryDatabase& database = **opened;
+    for (const auto& [key, figures] : second) {
+      SCOPED_TRACE(key.first + " " + key.second);
+      auto points = keyword_history(database, c.source, key.first);
+      ASSERT_TRUE(points);
+      std::vector<HistoryEntry> of_item;
+      for (const HistoryEntry& entry : *points)
+        if (entry.item == key.second) of_item.push_back(entry);
+      ASSERT_EQ(of_item.size(), first.count(key) ? 2u : 1u);
+      EXPECT_EQ(of_item.back().day, "2026-12-02");
+      EXPECT_EQ(of_item.back().cells, figures);
+      EXPECT_EQ(of_item.back().account, "seller");
+      if (first.count(key)) {
+        EXPECT_EQ(of_item.front().day, "2026-12-01");
+        EXPECT_EQ(of_item.front().cells, first.at(key));
+      }
+    }
+
+    std::map<Key, HistoryChange> expected, found;
+    std::map<Key, std::optional<double>> expected_percent, found_percent;
+    for (const auto& [key, figures] : second) {
+      if (!first.count(key)) {
+        expected[key] = HistoryChange::added;
+        continue;
+      }
+      const double before = read_number(first.at(key)[c.impressions]),
+                   after = read_number(figures[c.impressions]);
+      expected[key] = after > before   ? HistoryChange::risen
+                      : after < before ? HistoryChange::fallen
+                                       : HistoryChange::same;
+      if (before != 0) expected_percent[key] = (after - before) / before * 100.0;
+    }
+    for (const auto& [key, figures] : first)
+      if (!second.count(key)) expected[key] = HistoryChange::gone;
+    auto last = last_run(database, c.source);
+    ASSERT_TRUE(last && *last);
+    auto changes = run_changes(database, **last, c.impressions);
+    ASSERT_TRUE(changes);
+    for (const ChangeRow& row : *changes) {
+      found[{row.keyword, row.item}] = row.change;
+      if (row.percent) found_percent[{row.keyword, row.item}] = row.percent;
+    }
+    EXPECT_EQ(found, expected);
+    ASSERT_EQ(found_percent.size(), expected_percent.size());
+    for (const auto& [key, percent] : expected_percent) EXPECT_NEAR(*found_percent[key], *percent, 1e-9);
+    auto count = [&](HistoryChange change) {
+      return std::count_if(expected.begin(), expected.end(),
+                           [&](const auto& e) { return e.second == change; });
+    };
+    const long words_move = c.source == HistorySource::related_word ? 1 : 0;
+    EXPECT_EQ(count(HistoryChange::added), words_move);
+    EXPECT_EQ(count(HistoryChange::gone), words_move);
+    EXPECT_GT(count(HistoryChange::risen), 0);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
