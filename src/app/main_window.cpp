@@ -4,13 +4,19 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QWebEngineView>
 
 #include "app/browser_profile.h"
 #include "app/browser_setup.h"
 #include "app/control_name.h"
+#include "app/dialogs.h"
+#include "app/history_window.h"
 #include "app/login_window.h"
 #include "app/progress_panel.h"
 #include "app/responsive_call.h"
@@ -74,6 +80,14 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
             : std::make_unique<QSettings>(options_.settings_file, QSettings::IniFormat);
   }
   work_memory_ = std::make_unique<WorkMemory>(this, std::move(settings));
+  QString history_file = options_.history_file;
+  if (history_file.isEmpty() && options_.remember_work)
+    history_file = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/history.sqlite3";
+  if (!history_file.isEmpty()) {
+    history_ = std::make_unique<KeywordHistory>(
+        history_file.toStdString(), options_.today ? options_.today : [] { return day_text(0); });
+    history_->set_enabled(work_memory_->keeps_history());
+  }
   // Beside the status label, under the pages: the window model leaves this room free.
   (new ProgressPanel(jobs_, this))->setGeometry(728, 749, 559, 76);
   model_.watch_edit_boxes();
@@ -84,6 +98,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   connect_logins();
   connect_collectors();
   connect_offline_analyses();
+  add_history_button();
 }
 
 MainWindow::~MainWindow() {
@@ -192,15 +207,18 @@ void MainWindow::connect_collectors() {
       connect(widget, &QAbstractButton::clicked, this, handler);
   };
   on_click(controls::market::kSearchButton, [this] {
-    start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_, market_memory_);
+    start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_, market_memory_,
+                           history_.get());
   });
   on_click(controls::derived::kStartButton, [this] {
-    start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_);
+    start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
-  on_click(controls::keyword_query::kStartButton,
-           [this] { start_network_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
-  on_click(controls::area::kStartButton,
-           [this] { start_area_collector(model_, jobs_, options_.config, cookie_store(), sessions_); });
+  on_click(controls::keyword_query::kStartButton, [this] {
+    start_network_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
+  });
+  on_click(controls::area::kStartButton, [this] {
+    start_area_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
+  });
   // The confirmation asks the platform while the window goes on painting.
   on_click(controls::ad::kLoginButton, [this] {
     call_keeping_window_live(
@@ -215,6 +233,65 @@ void MainWindow::connect_offline_analyses() {
   if (auto* orders = findChild<QAbstractButton*>(qt_name(controls::orders::kImportButton)))
     connect(orders, &QAbstractButton::clicked, this,
             [this] { start_order_statistics(model_, jobs_, options_.config); });
+}
+
+void MainWindow::add_history_button() {
+  // Beside the banner's page buttons: the history window, the setting that keeps it, and 清空历史.
+  QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
+  if (!history_ || !banner) return;
+  auto* button = new QToolButton(banner);
+  button->setObjectName(QStringLiteral("关键词历史按钮"));
+  button->setText(QStringLiteral("关键词历史"));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  button->setIconSize(QSize(40, 40));
+  button->setPopupMode(QToolButton::MenuButtonPopup);
+  button->setGeometry(790, 22, 96, 90);
+  auto* menu = new QMenu(button);
+  menu->setObjectName(QStringLiteral("关键词历史菜单"));
+  menu->addAction(QStringLiteral("查看历史"), this, [this] { open_history(); });
+  QAction* keep = menu->addAction(QStringLiteral("记录关键词历史"));
+  keep->setCheckable(true);
+  keep->setChecked(work_memory_->keeps_history());
+  connect(keep, &QAction::toggled, this, [this](bool on) {
+    work_memory_->set_keeps_history(on);
+    history_->set_enabled(on);
+  });
+  menu->addAction(QStringLiteral("清空历史"), this, &MainWindow::clear_history);
+  button->setMenu(menu);
+  connect(button, &QToolButton::clicked, this, [this] { open_history(); });
+}
+
+HistoryWindow* MainWindow::open_history(std::optional<HistorySource> source, const QString& keyword) {
+  if (!history_) return nullptr;
+  if (!history_window_) {
+    history_window_ = new HistoryWindow(*history_, this);
+    history_window_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (source)
+    history_window_->show_keyword(*source, keyword);
+  else
+    history_window_->refresh();
+  history_window_->show();
+  history_window_->raise();
+  return history_window_;
+}
+
+void MainWindow::clear_history() {
+  if (!history_) return;
+  // A run writes with the words it has interned: the history is cleared between runs only.
+  for (JobKind kind : {JobKind::market, JobKind::related_word, JobKind::network, JobKind::area}) {
+    if (jobs_.running(kind)) {
+      Dialogs::message(this, QStringLiteral("正在采集，请在采集结束后再清空历史"));
+      return;
+    }
+  }
+  if (!Dialogs::confirm(this, QStringLiteral("清空全部关键词历史？此操作无法撤销。"))) return;
+  const Result<void, HistoryFailure> cleared = call_keeping_window_live([this] { return history_->clear(); });
+  Dialogs::message(
+      this, cleared ? QStringLiteral("关键词历史已清空")
+                    : QStringLiteral("清空历史失败：") + QString::fromStdString(cleared.fault().detail));
+  if (cleared && history_window_) history_window_->refresh();
 }
 
 }  // namespace yanzhou

@@ -2,14 +2,17 @@
 // The main window: the banner, the four page groups, the status line and the seven result tables, built
 // from the window model. The pages' behaviour lives in classes of their own.
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/qt_window_model.h"
 #include "collectors/market_collector.h"
+#include "history/keyword_history.h"
 #include "sessions/service_config.h"
 #include "sessions/session_texts.h"
 #include "tables/result_table.h"
@@ -18,6 +21,7 @@
 namespace yanzhou {
 
 class BrowserProfile;
+class HistoryWindow;
 class JobControl;
 class ResultTableView;
 class TableActions;
@@ -30,6 +34,10 @@ struct MainWindowOptions {
   // folder when empty); GUI tests keep nothing unless they ask.
   bool remember_work = true;
   QString settings_file;
+  // The keyword history's database (the user's data folder when empty and the work is remembered; none
+  // for GUI tests unless they ask), and the clock of its collection days (today, local time).
+  QString history_file;
+  std::function<std::string()> today;
 };
 
 class MainWindow : public QWidget {
@@ -52,6 +60,13 @@ class MainWindow : public QWidget {
   SessionTexts& sessions() { return sessions_; }
   // Opens the Business Advisor login window over this one.
   void open_login_window();
+  // The keyword history; none when the window keeps none.
+  KeywordHistory* history() { return history_.get(); }
+  // Shows the window "关键词历史" (one per main window), on `keyword` of `source` when one is given.
+  HistoryWindow* open_history(std::optional<HistorySource> source = std::nullopt,
+                              const QString& keyword = {});
+  // 清空历史, after the seller confirms it.
+  void clear_history();
 
  protected:
   bool event(QEvent* event) override;
@@ -64,6 +79,7 @@ class MainWindow : public QWidget {
   void connect_logins();
   void connect_collectors();
   void connect_offline_analyses();
+  void add_history_button();
 
   JobControl& jobs_;
   MainWindowOptions options_;
@@ -74,6 +90,8 @@ class MainWindow : public QWidget {
   MemoryCookieStore memory_cookies_;
   SessionTexts sessions_;
   MarketMemory market_memory_;  // the period and device of the last market run
+  std::unique_ptr<KeywordHistory> history_;
+  QPointer<HistoryWindow> history_window_;
   TableActions* table_actions_ = nullptr;
   std::unique_ptr<WorkMemory> work_memory_;
   bool activated_ = false;

@@ -19,6 +19,8 @@ QKeySequence key_sequence_of(TableKey key) {
       return QKeySequence(QKeySequence::Find);
     case TableKey::export_rows:
       return QKeySequence(Qt::CTRL | Qt::Key_E);
+    case TableKey::history:
+      return QKeySequence(Qt::CTRL | Qt::Key_H);
   }
   return {};
 }
@@ -75,8 +77,8 @@ void ResultTableView::keyPressEvent(QKeyEvent* event) {
     model_->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);  // counts as the user's
     return;
   }
-  for (TableKey key :
-       {TableKey::tick_all, TableKey::copy, TableKey::delete_ticked, TableKey::find, TableKey::export_rows}) {
+  for (TableKey key : {TableKey::tick_all, TableKey::copy, TableKey::delete_ticked, TableKey::find,
+                       TableKey::export_rows, TableKey::history}) {
     if (QKeySequence(event->keyCombination()) == key_sequence_of(key)) {
       emit keyCommand(key);
       return;

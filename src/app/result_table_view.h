@@ -10,7 +10,7 @@
 namespace yanzhou {
 
 // The keyboard commands of a table with the focus.
-enum class TableKey { tick_all, copy, delete_ticked, find, export_rows };
+enum class TableKey { tick_all, copy, delete_ticked, find, export_rows, history };
 QKeySequence key_sequence_of(TableKey key);
 
 class ResultTableView : public QTableView {

@@ -7,9 +7,12 @@
 #include "app/chart_window.h"
 #include "app/control_name.h"
 #include "app/dialogs.h"
+#include "app/history_tables.h"
+#include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/result_table_view.h"
 #include "app/work_memory.h"
+#include "collectors/run_history.h"
 #include "jobs/controls/area_page.h"
 #include "jobs/controls/derived_words_page.h"
 #include "jobs/controls/integration_page.h"
@@ -136,6 +139,10 @@ void TableActions::pop_up_menu(ResultTableView* view, const QPoint& global_posit
     add_action(menu, QStringLiteral("导出到表格"), TableKey::export_rows,
                [this, view] { run_key(TableKey::export_rows, view); });
   }
+  if (history_source_of_table(view->table().name()) && window_.history()) {
+    add_action(menu, QStringLiteral("查看历史"), TableKey::history,
+               [this, view] { run_key(TableKey::history, view); });
+  }
   if (chart_kind_of(view->table().name())) {
     const std::string name = view->table().name();
     add_action(menu, QStringLiteral("查看图表"), std::nullopt, [this, name] { open_chart(name); });
@@ -232,7 +239,24 @@ void TableActions::run_key(TableKey key, ResultTableView* view) {
     case TableKey::export_rows:
       if (exportable_.contains(table.name())) export_table(table.name());
       break;
+    case TableKey::history:
+      open_history(table);
+      break;
   }
+}
+
+void TableActions::open_history(ResultTable& table) {
+  const HistorySourceInfo* source = history_source_of_table(table.name());
+  if (!source || !window_.history()) return;
+  // The selected row's keyword (the window opens on none without a selected row).
+  std::string keyword;
+  {
+    auto locked = table.lock();
+    const int row = locked.current_row();
+    if (row >= 0 && row < locked.row_count())
+      keyword = locked.cell_text(row, history_layout(source->source).keyword_column);
+  }
+  window_.open_history(source->source, QString::fromStdString(keyword));
 }
 
 ChartWindow* TableActions::open_chart(const std::string& name) {

@@ -33,6 +33,8 @@ class TableActions : public QObject {
   void export_table(const std::string& table);
   // Shows the chart window of a table that has one (one window per table), and returns it.
   ChartWindow* open_chart(const std::string& table);
+  // Shows the keyword history of the table's selected row (查看历史, Ctrl+H) in a collector table.
+  void open_history(ResultTable& table);
 
  private:
   void connect_table(ResultTableView* view);

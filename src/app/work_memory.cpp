@@ -24,6 +24,7 @@ constexpr Control kChoices[] = {
 // A box holding more than this is not kept (a pasted list of a million words would slow every start).
 constexpr qsizetype kMaxKeptText = 4 << 20;
 constexpr const char* kExportFolderKey = "export/folder";
+constexpr const char* kKeepsHistoryKey = "history/enabled";
 
 QString box_key(Control control) {
   return "boxes/" + QString::fromStdString(control.str());
@@ -66,6 +67,14 @@ QString WorkMemory::export_folder(const QString& fallback) const {
   return !export_folder_.isEmpty() && QDir(export_folder_).exists() ? export_folder_ : fallback;
 }
 
+void WorkMemory::set_keeps_history(bool on) {
+  keeps_history_ = on;
+  if (settings_) {
+    settings_->setValue(kKeepsHistoryKey, on);
+    settings_->sync();
+  }
+}
+
 void WorkMemory::remember_export(const QString& file_path) {
   export_folder_ = QFileInfo(file_path).absolutePath();
   if (settings_) {
@@ -87,6 +96,7 @@ void WorkMemory::restore() {
     if (choice && ok && index >= 0 && index < choice->count()) choice->setCurrentIndex(index);
   }
   export_folder_ = settings_->value(kExportFolderKey).toString();
+  keeps_history_ = settings_->value(kKeepsHistoryKey, true).toBool();
 }
 
 void WorkMemory::save() {

@@ -1,7 +1,8 @@
 #pragma once
 // What the seller was working with, kept between starts: the keyword boxes and word lists, the period,
-// device and delay choices, and the folder of the last export. Nothing secret is kept (no cookie, no
-// token, no login). Changes are written a moment after they are made, so a crash loses little.
+// device and delay choices, and the folder of the last export, and whether the keyword history is kept.
+// Nothing secret is kept (no cookie, no token, no login). Changes are written a moment after they are made,
+// so a crash loses little.
 
 #include <QObject>
 #include <QSettings>
@@ -25,6 +26,9 @@ class WorkMemory : public QObject {
   // Where the next export dialog starts: the last export's folder while it exists, else `fallback`.
   QString export_folder(const QString& fallback) const;
   void remember_export(const QString& file_path);
+  // The seller's setting "记录关键词历史" (on until turned off).
+  bool keeps_history() const { return keeps_history_; }
+  void set_keeps_history(bool on);
 
  private:
   void restore();
@@ -33,6 +37,7 @@ class WorkMemory : public QObject {
   QWidget* window_;
   std::unique_ptr<QSettings> settings_;
   QString export_folder_;
+  bool keeps_history_ = true;
   QTimer save_timer_;
 };
 

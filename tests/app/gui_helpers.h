@@ -20,7 +20,8 @@ struct TestWindow {
   // gives the simulator's.
   explicit TestWindow(const std::string& advisor_host = "127.0.0.1:9",
                       const std::string& market_host = "127.0.0.1:9",
-                      const std::string& ad_host = "127.0.0.1:9", const QString& settings_file = {}) {
+                      const std::string& ad_host = "127.0.0.1:9", const QString& settings_file = {},
+                      const QString& history_file = {}) {
     MainWindowOptions options;
     options.config = ServiceConfig{};
     options.config.ad_host = ad_host;
@@ -30,6 +31,7 @@ struct TestWindow {
     options.with_browsers = false;
     options.remember_work = !settings_file.isEmpty();
     options.settings_file = settings_file;
+    options.history_file = history_file;
     window = std::make_unique<MainWindow>(jobs, options);
     Dialogs::close_messages_at_once(true);
     Dialogs::forget_messages();
