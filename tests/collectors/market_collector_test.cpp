@@ -199,6 +199,38 @@ TEST_F(MarketCollectorTest, RunsAreKeptInTheHistoryWithTheirChange) {
   std::filesystem::remove_all(folder);
 }
 
+// A history file that is no database: the seller reads one message, and the runs collect as usual.
+TEST_F(MarketCollectorTest, ACorruptHistoryIsToldOnceAndTheRunsCollect) {
+  const std::filesystem::path folder = testing::temp_path("yanzhou-corrupt-history");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "history.db").string();
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string junk(8192, '\x5a');
+    std::fwrite(junk.data(), 1, junk.size(), file);
+    std::fclose(file);
+  }
+  KeywordHistory history(path, [] { return std::string("2026-12-01"); });
+  client_->configure({{"record_counts", {{"连衣裙", 5}}}});
+  for (int round = 0; round < 2; ++round) {
+    window_.set_text(controls::shell::kStatusLabel, "");
+    window_.set_text(page::kKeywords, "连衣裙\r\n");
+    start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_, &history);
+    ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market) && ended(); }));
+  }
+  EXPECT_EQ(window_.table(page::kTable).row_count(), 5);  // the second run skips the words it has
+  std::vector<std::string> told;
+  for (const std::string& message : window_.messages())
+    if (message.find("关键词历史") != std::string::npos) told.push_back(message);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].starts_with("关键词历史数据库已损坏或不可识别，本次运行不记录历史，采集照常进行"))
+      << told[0];
+  EXPECT_FALSE(history.enabled());
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(MarketCollectorTest, SendsTheExactRequest) {
   window_.set_selected_index(page::kPeriod, 1);  // 最近7天
   window_.set_selected_index(page::kDevice, 2);  // 无线端
