@@ -238,6 +238,7 @@ void HistoryWindow::draw_chart() {
   days->setFormat(QStringLiteral("yyyy-MM-dd"));
   days->setTitleText(QStringLiteral("采集日期"));
   auto* values = new QValueAxis;
+  values->setLabelFormat(QStringLiteral("%g"));
   values->setTitleText(figure_->currentText());
   chart->addAxis(days, Qt::AlignBottom);
   chart->addAxis(values, Qt::AlignLeft);
@@ -262,12 +263,14 @@ void HistoryWindow::draw_chart() {
     series->attachAxis(values);
   }
   if (any) {
-    // A single day or value still gets a span to draw in.
+    // A single day or value still gets a span to draw in; a tick a day while the days are few.
     const qint64 day = 24LL * 3600 * 1000;
-    days->setRange(QDateTime::fromMSecsSinceEpoch(first - (first == last ? day : 0)),
-                   QDateTime::fromMSecsSinceEpoch(last + (first == last ? day : 0)));
+    if (first == last) first -= day, last += day;
+    days->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    days->setTickCount(static_cast<int>(std::clamp<qint64>((last - first) / day + 1, 2, 8)));
     const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.05);
     values->setRange(low - margin, high + margin);
+    values->applyNiceNumbers();
   }
   chart->legend()->setVisible(lines_.size() > 1);
   QChart* old = chart_->chart();

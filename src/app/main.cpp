@@ -2,9 +2,11 @@
 // program at once, whatever jobs are still running.
 
 #include <QApplication>
+#include <QDate>
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "app/browser_setup.h"
 #include "app/main_window.h"
@@ -21,7 +23,13 @@ int main(int argc, char** argv) {
   yanzhou::JobControl jobs;
   int code = 0;
   {
-    yanzhou::MainWindow window(jobs);
+    yanzhou::MainWindowOptions options;
+    // The keyword history's collection day, set for a demonstration or an end-to-end test; a text that is
+    // no date "YYYY-MM-DD" leaves today's.
+    if (const char* day = std::getenv("YANZHOU_COLLECTION_DAY");
+        day && QDate::fromString(QString::fromLatin1(day), Qt::ISODate).isValid())
+      options.today = [day = std::string(day)] { return day; };
+    yanzhou::MainWindow window(jobs, std::move(options));
     // The notice is read before the window shows; it may close the window, and then the program ends.
     // The window's thread keeps its loop running meanwhile: a slow notice host cannot freeze it.
     if (!yanzhou::call_keeping_window_live(

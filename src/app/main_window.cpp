@@ -239,14 +239,17 @@ void MainWindow::add_history_button() {
   // Beside the banner's page buttons: the history window, the setting that keeps it, and 清空历史.
   QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
   if (!history_ || !banner) return;
+  // In the free place of the banner's fourth button, drawn as its neighbours: a picture over its caption.
   auto* button = new QToolButton(banner);
   button->setObjectName(QStringLiteral("关键词历史按钮"));
   button->setText(QStringLiteral("关键词历史"));
+  button->setToolTip(QStringLiteral("查看关键词历史（在采集列表中选中一行后按 Ctrl+H）"));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  button->setIconSize(QSize(40, 40));
+  button->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  button->setIconSize(QSize(56, 56));
   button->setPopupMode(QToolButton::MenuButtonPopup);
-  button->setGeometry(790, 22, 96, 90);
+  button->setAutoRaise(true);
+  button->setGeometry(412, 14, 100, 102);
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("关键词历史菜单"));
   menu->addAction(QStringLiteral("查看历史"), this, [this] { open_history(); });

@@ -11,3 +11,4 @@ set -a; . "$state/env"; set +a
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi  # WebEngine refuses root otherwise
 unset QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$state/config"  # a first start: no boxes or choices kept from an earlier run
+export XDG_DATA_HOME="$state/data"      # a fresh keyword history
