@@ -9,10 +9,37 @@
 
 namespace yanzhou {
 
-BrowserProfile::BrowserProfile(QObject* parent)
+namespace {
+
+QWebEngineProfile* make_profile(const std::optional<BrowserStorage>& storage, QObject* parent) {
+  if (!storage) return new QWebEngineProfile(parent);  // off the record: nothing reaches the disk
+  auto* profile = new QWebEngineProfile(storage->name, parent);
+  profile->setPersistentStoragePath(storage->path);
+  profile->setCachePath(storage->path + "/cache");
+  // Session cookies too: a login's cookies are often session cookies, and the store's login must last.
+  profile->setPersistentCookiesPolicy(storage->keep_logins ? QWebEngineProfile::ForcePersistentCookies
+                                                           : QWebEngineProfile::NoPersistentCookies);
+  return profile;
+}
+
+}  // namespace
+
+BrowserProfile::BrowserProfile(QObject* parent, const std::optional<BrowserStorage>& storage)
     : QObject(parent),
-      profile_(new QWebEngineProfile(this)),
-      cookies_(new BrowserCookieStore(profile_->cookieStore(), this)) {}
+      profile_(make_profile(storage, this)),
+      cookies_(new BrowserCookieStore(profile_->cookieStore(), this)),
+      clear_cookies_at_end_(storage && !storage->keep_logins) {
+  if (!storage) return;
+  if (clear_cookies_at_end_) {
+    profile_->cookieStore()->deleteAllCookies();  // what an earlier start kept
+  } else {
+    profile_->cookieStore()->loadAllCookies();  // into the mirror, before any page asks for them
+  }
+}
+
+BrowserProfile::~BrowserProfile() {
+  if (clear_cookies_at_end_) profile_->cookieStore()->deleteAllCookies();
+}
 
 QWebEngineView* BrowserProfile::make_view(QWidget* parent) {
   auto* view = new QWebEngineView(parent);

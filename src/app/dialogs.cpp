@@ -16,6 +16,7 @@ struct Hooks {
   std::mutex mutex;
   bool close_at_once = false;
   QStringList messages;
+  QStringList questions;
   std::deque<std::optional<QString>> file_answers;
   std::deque<bool> confirm_answers;
   std::deque<std::optional<QString>> text_answers;
@@ -102,6 +103,10 @@ std::optional<QString> Dialogs::save_picture(QWidget* parent, const QString& fol
 }
 
 bool Dialogs::confirm(QWidget* parent, const QString& text) {
+  {
+    std::lock_guard lock(hooks().mutex);
+    hooks().questions.append(text);
+  }
   bool yes = false;
   if (take_answer(hooks().confirm_answers, yes)) return yes;
   QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), text, QMessageBox::Yes | QMessageBox::No,
@@ -149,9 +154,15 @@ QStringList Dialogs::messages_shown() {
   return hooks().messages;
 }
 
+QStringList Dialogs::questions_asked() {
+  std::lock_guard lock(hooks().mutex);
+  return hooks().questions;
+}
+
 void Dialogs::forget_messages() {
   std::lock_guard lock(hooks().mutex);
   hooks().messages.clear();
+  hooks().questions.clear();
 }
 
 void Dialogs::queue_file_answer(std::optional<QString> answer) {

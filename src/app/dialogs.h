@@ -34,6 +34,7 @@ class Dialogs {
   // Test hooks.
   static void close_messages_at_once(bool on);
   static QStringList messages_shown();
+  static QStringList questions_asked();  // the texts confirm asked
   static void forget_messages();
   static void queue_file_answer(std::optional<QString> answer);
   static void queue_confirm_answer(bool yes);

@@ -43,6 +43,7 @@ void LoginWindow::confirm() {
     return confirm_advisor_login(main_window.model(), main_window.cookie_store(), main_window.sessions(),
                                  main_window.config());
   });
+  if (confirmed) main_window.note_confirmed_login();
   if (confirmed && alive) alive->close();
 }
 

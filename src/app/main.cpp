@@ -1,16 +1,22 @@
-// yanzhou: the desktop tool. Builds the main window, runs the window's event loop, and on close ends the
+// yanzhou: the desktop tool. Opens the window of a store (`--store NAME`, else the last one used; the
+// first start makes "默认店铺"), runs the windows' event loop, and when the last window closes ends the
 // program at once, whatever jobs are still running.
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDate>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "app/browser_setup.h"
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/responsive_call.h"
+#include "app/store_catalog.h"
+#include "app/store_windows.h"
 #include "jobs/job_control.h"
 #include "sessions/remote_notice.h"
 
@@ -19,27 +25,50 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName("yanzhou");
+  QCommandLineParser arguments;
+  arguments.addHelpOption();
+  const QCommandLineOption store_option("store", "the store whose window opens (made when new)", "NAME");
+  arguments.addOption(store_option);
+  arguments.process(app);
 
-  yanzhou::JobControl jobs;
+  yanzhou::StoreCatalog catalog(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                "/stores");
+  std::optional<yanzhou::StoreInfo> store;
+  if (arguments.isSet(store_option)) {
+    const QString name = arguments.value(store_option);
+    store = catalog.find_by_name(name);
+    if (!store) {
+      if (std::optional<QString> refused = catalog.name_refused(name)) {
+        yanzhou::Dialogs::message(nullptr, *refused);
+        return 2;
+      }
+      store = catalog.add(name);
+    }
+  } else {
+    store = catalog.last_used_or_default();
+  }
+
+  yanzhou::MainWindowOptions options;
+  // The keyword history's collection day, set for a demonstration or an end-to-end test; a text that is
+  // no date "YYYY-MM-DD" leaves today's.
+  if (const char* day = std::getenv("YANZHOU_COLLECTION_DAY");
+      day && QDate::fromString(QString::fromLatin1(day), Qt::ISODate).isValid())
+    options.today = [day = std::string(day)] { return day; };
   int code = 0;
   {
-    yanzhou::MainWindowOptions options;
-    // The keyword history's collection day, set for a demonstration or an end-to-end test; a text that is
-    // no date "YYYY-MM-DD" leaves today's.
-    if (const char* day = std::getenv("YANZHOU_COLLECTION_DAY");
-        day && QDate::fromString(QString::fromLatin1(day), Qt::ISODate).isValid())
-      options.today = [day = std::string(day)] { return day; };
-    yanzhou::MainWindow window(jobs, std::move(options));
+    yanzhou::StoreWindows windows(catalog, std::move(options));
+    yanzhou::MainWindow* window = windows.open(*store);
+    if (!window) return 1;
     // The notice is read before the window shows; it may close the window, and then the program ends.
     // The window's thread keeps its loop running meanwhile: a slow notice host cannot freeze it.
     if (!yanzhou::call_keeping_window_live(
-            [&] { return yanzhou::run_notice_check(window.model(), jobs, window.config()); }))
+            [&] { return yanzhou::run_notice_check(window->model(), window->jobs(), window->config()); }))
       return 0;
-    window.show();
-    window.activateWindow();  // also where no window manager activates it
+    window->show();
+    window->activateWindow();  // also where no window manager activates it
     code = QApplication::exec();
     // Runs still in a request are not waited for: the program ends now.
-    if (!jobs.shut_down(std::chrono::milliseconds(300))) std::_Exit(code);
+    if (!windows.shut_down(std::chrono::milliseconds(300))) std::_Exit(code);
   }
   return code;
 }

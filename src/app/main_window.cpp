@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWebEngineView>
@@ -22,6 +25,7 @@
 #include "app/responsive_call.h"
 #include "app/result_table_view.h"
 #include "app/screening_panel.h"
+#include "app/store_windows.h"
 #include "app/table_actions.h"
 #include "app/window_builder.h"
 #include "app/window_layout.h"
@@ -42,6 +46,7 @@
 #include "offline/order_statistics.h"
 #include "offline/store_integration.h"
 #include "sessions/ad_session.h"
+#include "sessions/advisor_session.h"
 #include "tables/columns/keyword_query.h"
 #include "tables/table_catalog.h"
 
@@ -57,10 +62,11 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   register_resources();
   const WindowLayout& layout = main_window_layout();
   setObjectName("MainWindow");
-  setWindowTitle(QString::fromStdString(layout.title));
+  setWindowTitle(options_.store ? QString::fromStdString(layout.title) + " - " + options_.store->name
+                                : QString::fromStdString(layout.title));
   setGeometry(layout.x, layout.y, layout.width, layout.height);
   setFixedSize(layout.width, layout.height);
-  if (options_.with_browsers) browser_profile_ = new BrowserProfile(this);
+  if (options_.with_browsers) browser_profile_ = new BrowserProfile(this, options_.browser_storage);
   for (const TableLayout& table : table_layouts()) tables_[table.name] = make_table(table);
   build_controls(this, layout, [this](const ControlLayout& control, QWidget* parent) {
     return make_special(control, parent);
@@ -99,6 +105,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   connect_collectors();
   connect_offline_analyses();
   add_history_button();
+  add_store_menu();
 }
 
 MainWindow::~MainWindow() {
@@ -151,6 +158,56 @@ void MainWindow::on_first_activation() {
   model_.select_page(controls::shell::kPages, 2);  // the program always opens on the welcome page
   write_browser_emulation_value();                 // a Windows build only
   table_actions_->ranges().reset_anchors();
+  // A store's kept logins are confirmed once its cookies are loaded from its profile.
+  if (options_.store && options_.browser_storage && options_.browser_storage->keep_logins)
+    QTimer::singleShot(1500, this, &MainWindow::confirm_logins_quietly);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) emit closed();
+}
+
+void MainWindow::confirm_logins_quietly() {
+  call_keeping_window_live([this] {
+    confirm_advisor_login(model_, cookie_store(), sessions_, options_.config, true);
+    confirm_ad_login(model_, cookie_store(), sessions_, options_.config, true);
+  });
+  note_confirmed_login();
+}
+
+void MainWindow::note_confirmed_login() {
+  if (!options_.store || !options_.stores) return;
+  StoreInfo& store = *options_.store;
+  const QString advisor = QString::fromStdString(sessions_.advisor_account.get());
+  const QString ad = QString::fromStdString(sessions_.ad_account.get());
+  bool changed = false;
+  if (store.advisor_account.isEmpty() && !advisor.isEmpty()) store.advisor_account = advisor, changed = true;
+  if (store.ad_account.isEmpty() && !ad.isEmpty()) store.ad_account = ad, changed = true;
+  if (changed) options_.stores->catalog().set_accounts(store.id, store.advisor_account, store.ad_account);
+}
+
+bool MainWindow::identity_allows_run(Service service) {
+  if (!options_.store) return true;
+  note_confirmed_login();
+  StoreInfo& store = *options_.store;
+  const bool advisor = service == Service::advisor;
+  const QString current =
+      QString::fromStdString(advisor ? sessions_.advisor_account.get() : sessions_.ad_account.get());
+  QString& recorded = advisor ? store.advisor_account : store.ad_account;
+  // Not confirmed yet: the collector itself asks for the login.
+  if (current.isEmpty() || recorded.isEmpty() || current == recorded) return true;
+  const QString question =
+      QStringLiteral(
+          "当前登录的账号与本店铺不一致：本店铺“%1”的%2账号是“%3”，当前登录的是“%4”。\n"
+          "以当前账号采集的数据会记在本店铺名下。是否把本店铺的账号改为“%4”并继续？")
+          .arg(store.name, advisor ? QStringLiteral("生意参谋") : QStringLiteral("直通车"), recorded,
+               current);
+  if (!Dialogs::confirm(this, question)) return false;
+  recorded = current;
+  if (options_.stores)
+    options_.stores->catalog().set_accounts(store.id, store.advisor_account, store.ad_account);
+  return true;
 }
 
 void MainWindow::connect_banner() {
@@ -207,22 +264,27 @@ void MainWindow::connect_collectors() {
       connect(widget, &QAbstractButton::clicked, this, handler);
   };
   on_click(controls::market::kSearchButton, [this] {
+    if (!identity_allows_run(Service::advisor)) return;
     start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_, market_memory_,
                            history_.get());
   });
   on_click(controls::derived::kStartButton, [this] {
+    if (!identity_allows_run(Service::ad)) return;
     start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   on_click(controls::keyword_query::kStartButton, [this] {
+    if (!identity_allows_run(Service::ad)) return;
     start_network_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   on_click(controls::area::kStartButton, [this] {
+    if (!identity_allows_run(Service::ad)) return;
     start_area_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   // The confirmation asks the platform while the window goes on painting.
   on_click(controls::ad::kLoginButton, [this] {
-    call_keeping_window_live(
-        [this] { return confirm_ad_login(model_, cookie_store(), sessions_, options_.config); });
+    if (call_keeping_window_live(
+            [this] { return confirm_ad_login(model_, cookie_store(), sessions_, options_.config); }))
+      note_confirmed_login();
   });
 }
 
@@ -295,6 +357,105 @@ void MainWindow::clear_history() {
       this, cleared ? QStringLiteral("关键词历史已清空")
                     : QStringLiteral("清空历史失败：") + QString::fromStdString(cleared.fault().detail));
   if (cleared && history_window_) history_window_->refresh();
+}
+
+void MainWindow::add_store_menu() {
+  // Beside the history button: the store's name, and the menu of the stores.
+  QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
+  if (!options_.store || !options_.stores || !banner) return;
+  auto* button = new QToolButton(banner);
+  button->setObjectName(QStringLiteral("店铺按钮"));
+  button->setText(QStringLiteral("店铺：") + options_.store->name);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+  button->setIconSize(QSize(56, 56));
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setAutoRaise(true);
+  button->setGeometry(522, 14, 170, 102);
+  auto* menu = new QMenu(button);
+  menu->setObjectName(QStringLiteral("店铺"));
+  button->setMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill_store_menu(menu); });
+  fill_store_menu(menu);
+}
+
+void MainWindow::fill_store_menu(QMenu* menu) {
+  menu->clear();
+  StoreWindows& stores = *options_.stores;
+  StoreCatalog& catalog = stores.catalog();
+  const StoreInfo& current = *options_.store;
+  for (const StoreInfo& store : catalog.stores()) {
+    QAction* open = menu->addAction(store.name, this, [this, id = store.id] {
+      if (std::optional<StoreInfo> found = options_.stores->catalog().find(id)) {
+        if (MainWindow* window = options_.stores->open(*found, this)) window->show();
+      }
+    });
+    open->setCheckable(true);
+    open->setChecked(store.id == current.id);
+  }
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("添加店铺…"), this, [this] {
+    std::optional<QString> name = Dialogs::ask_text(this, QStringLiteral("新店铺的名称："), QString());
+    if (!name) return;
+    StoreCatalog& catalog = options_.stores->catalog();
+    if (std::optional<QString> refused = catalog.name_refused(*name)) {
+      Dialogs::message(this, *refused);
+      return;
+    }
+    if (std::optional<StoreInfo> added = catalog.add(*name)) {
+      if (MainWindow* window = options_.stores->open(*added, this)) window->show();
+    }
+  });
+  menu->addAction(QStringLiteral("重命名本店铺…"), this, [this] {
+    StoreInfo& store = *options_.store;
+    std::optional<QString> name = Dialogs::ask_text(this, QStringLiteral("本店铺的新名称："), store.name);
+    if (!name) return;
+    StoreCatalog& catalog = options_.stores->catalog();
+    if (std::optional<QString> refused = catalog.name_refused(*name, store.id)) {
+      Dialogs::message(this, *refused);
+      return;
+    }
+    catalog.rename(store.id, *name);
+    store.name = name->trimmed();
+    setWindowTitle(QString::fromStdString(main_window_layout().title) + " - " + store.name);
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("店铺按钮")))
+      button->setText(QStringLiteral("店铺：") + store.name);
+  });
+  QMenu* remove = menu->addMenu(QStringLiteral("删除店铺"));
+  for (const StoreInfo& store : catalog.stores()) {
+    if (store.id == current.id) continue;  // a window cannot remove its own store
+    remove->addAction(store.name, this, [this, id = store.id, name = store.name] { remove_store(id, name); });
+  }
+  remove->setEnabled(!remove->isEmpty());
+  menu->addSeparator();
+  QAction* clear = menu->addAction(QStringLiteral("退出时清除登录"));
+  clear->setCheckable(true);
+  clear->setChecked(current.clear_logins_on_exit);
+  connect(clear, &QAction::toggled, this, [this](bool on) {
+    options_.store->clear_logins_on_exit = on;
+    options_.stores->catalog().set_clear_logins_on_exit(options_.store->id, on);
+    if (browser_profile_) browser_profile_->set_clear_cookies_at_end(on);
+  });
+}
+
+void MainWindow::remove_store(const QString& id, const QString& name) {
+  StoreWindows& stores = *options_.stores;
+  if (stores.window_of(id)) {
+    Dialogs::message(this, QStringLiteral("请先关闭店铺“%1”的窗口").arg(name));
+    return;
+  }
+  // Nor while another program instance has it open.
+  QLockFile lock(stores.catalog().folder(id) + "/window.lock");
+  lock.setStaleLockTime(0);
+  if (!lock.tryLock(0)) {
+    Dialogs::message(this, QStringLiteral("店铺“%1”的窗口已经在另一个程序中打开").arg(name));
+    return;
+  }
+  if (!Dialogs::confirm(this, QStringLiteral("删除店铺“%1”？它的登录和设置将一并删除，无法恢复。").arg(name)))
+    return;
+  lock.unlock();
+  Dialogs::message(this, stores.catalog().remove(id) ? QStringLiteral("店铺“%1”已删除").arg(name)
+                                                     : QStringLiteral("店铺“%1”删除失败").arg(name));
 }
 
 }  // namespace yanzhou

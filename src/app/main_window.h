@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/browser_profile.h"
 #include "app/qt_window_model.h"
+#include "app/store_catalog.h"
 #include "collectors/market_collector.h"
 #include "history/keyword_history.h"
 #include "sessions/service_config.h"
@@ -18,10 +21,12 @@
 #include "tables/result_table.h"
 #include "web/memory_cookie_store.h"
 
+class QMenu;
+
 namespace yanzhou {
 
-class BrowserProfile;
 class HistoryWindow;
+class StoreWindows;
 class JobControl;
 class ResultTableView;
 class TableActions;
@@ -38,6 +43,12 @@ struct MainWindowOptions {
   // for GUI tests unless they ask), and the clock of its collection days (today, local time).
   QString history_file;
   std::function<std::string()> today;
+  // The store the window is for (its name in the title and the banner, its accounts checked before every
+  // run), the program's store windows (the 店铺 menu), and its browser profile on disk; none: one window
+  // with an in-memory profile.
+  std::optional<StoreInfo> store;
+  StoreWindows* stores = nullptr;
+  std::optional<BrowserStorage> browser_storage;
 };
 
 class MainWindow : public QWidget {
@@ -67,9 +78,22 @@ class MainWindow : public QWidget {
                               const QString& keyword = {});
   // 清空历史, after the seller confirms it.
   void clear_history();
+  // The store's accounts against the ones logged in now, before a run of a collector of that service;
+  // false when they differ and the seller keeps the store's (the run is refused).
+  enum class Service { advisor, ad };
+  bool identity_allows_run(Service service);
+  // After a confirmed login: a store without an account of that service records the one logged in.
+  void note_confirmed_login();
+  // Confirms both logins without a word to the seller (a store's kept logins at its window's start):
+  // the captions say what was found.
+  void confirm_logins_quietly();
+
+ signals:
+  void closed();
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* make_special(const struct ControlLayout& layout, QWidget* parent);
@@ -80,6 +104,9 @@ class MainWindow : public QWidget {
   void connect_collectors();
   void connect_offline_analyses();
   void add_history_button();
+  void add_store_menu();
+  void fill_store_menu(QMenu* menu);
+  void remove_store(const QString& id, const QString& name);
 
   JobControl& jobs_;
   MainWindowOptions options_;

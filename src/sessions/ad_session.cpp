@@ -52,7 +52,7 @@ std::string ad_login_address(const ServiceConfig& config) {
 }
 
 bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& session,
-                      const ServiceConfig& config) {
+                      const ServiceConfig& config, bool quiet) {
   namespace page = controls::ad;
   if (window.text(page::kLoginButton) == kAdLoggedIn) {
     window.set_text(page::kLoginBrowser, ad_login_address(config));
@@ -69,11 +69,11 @@ bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& ses
   session.ad_token.set(login_token(reply));
   session.ad_account.set(login_nick(reply));
   if (session.ad_token.get().empty() || session.ad_cookie.get().empty()) {
-    window.show_message("登录失败 请检查");
+    if (!quiet) window.show_message("登录失败 请检查");
     return false;
   }
   session.ad_cookie.set(read_browser_cookies(store, "https://" + config.ad_host));
-  window.show_message("登录成功 ");
+  if (!quiet) window.show_message("登录成功 ");
   window.set_text(page::kLoginButton, kAdLoggedIn);
   return true;
 }

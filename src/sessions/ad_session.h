@@ -30,8 +30,9 @@ std::string login_nick(std::string_view user_info);
 // the user info request (the cookies its reply sets merged into ad_cookie and kept in the store as set)
 // gives ad_token;
 // without a token or cookies the seller reads "登录失败 请检查", else "登录成功 " and the caption says
-// logged in. Returns whether the login is confirmed now.
+// logged in. With `quiet` (a kept login confirmed at a window's start) nothing is shown but the caption.
+// Returns whether the login is confirmed now.
 bool confirm_ad_login(WindowModel& window, CookieStore& store, SessionTexts& session,
-                      const ServiceConfig& config);
+                      const ServiceConfig& config, bool quiet = false);
 
 }  // namespace yanzhou

@@ -9,9 +9,10 @@
 
 namespace yanzhou {
 
-// Shows "登录成功" or "登录失败 请重新登录"; on success the login button reads "登录成功" and the caller
-// closes the login window. Returns whether the login was confirmed.
+// Shows "登录成功" or "登录失败 请重新登录" (nothing when `quiet`: a kept login confirmed at a window's
+// start); on success the login button reads "登录成功" and the caller closes the login window. Returns
+// whether the login was confirmed.
 bool confirm_advisor_login(WindowModel& window, const CookieStore& store, SessionTexts& session,
-                           const ServiceConfig& config);
+                           const ServiceConfig& config, bool quiet = false);
 
 }  // namespace yanzhou

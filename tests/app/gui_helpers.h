@@ -41,13 +41,13 @@ struct TestWindow {
   MainWindow* operator->() { return window.get(); }
 };
 
-// Lets the event loop run until `done` holds (up to two seconds).
+// Lets the event loop run until `done` holds (up to two seconds unless told).
 template <class Condition>
-bool wait_until(Condition done) {
+bool wait_until(Condition done, qint64 milliseconds = 2000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
-    if (timer.elapsed() > 2000) return false;
+    if (timer.elapsed() > milliseconds) return false;
     QTest::qWait(10);
   }
   return true;
