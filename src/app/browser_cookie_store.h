@@ -22,6 +22,8 @@ class BrowserCookieStore : public QObject, public CookieStore {
   std::string cookies_for(std::string_view url, bool include_http_only) const override;
   void add_from_header(std::string_view url, std::string_view set_cookie) override;
 
+  // A cookie the profile kept on disk, which the browser restores for its pages without reporting it.
+  void add_kept(StoredCookie cookie) { mirror_.add(std::move(cookie)); }
   // What the browser's store reports (public for tests that feed it by hand).
   void on_cookie_added(const QNetworkCookie& cookie);
   void on_cookie_removed(const QNetworkCookie& cookie);

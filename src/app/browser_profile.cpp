@@ -5,6 +5,7 @@
 #include <QWebEnginePage>
 
 #include "web/certificate_check.h"
+#include "web/kept_browser_cookies.h"
 #include "web/transport_settings.h"
 
 namespace yanzhou {
@@ -25,16 +26,16 @@ QWebEngineProfile* make_profile(const std::optional<BrowserStorage>& storage, QO
 }  // namespace
 
 BrowserProfile::BrowserProfile(QObject* parent, const std::optional<BrowserStorage>& storage)
-    : QObject(parent),
-      profile_(make_profile(storage, this)),
-      cookies_(new BrowserCookieStore(profile_->cookieStore(), this)),
-      clear_cookies_at_end_(storage && !storage->keep_logins) {
-  if (!storage) return;
-  if (clear_cookies_at_end_) {
-    profile_->cookieStore()->deleteAllCookies();  // what an earlier start kept
-  } else {
-    profile_->cookieStore()->loadAllCookies();  // into the mirror, before any page asks for them
-  }
+    : QObject(parent) {
+  // Read before the browser opens the file (it then holds it for itself).
+  std::vector<StoredCookie> kept;
+  if (storage && storage->keep_logins)
+    kept = read_kept_browser_cookies((storage->path + "/Cookies").toStdString());
+  profile_ = make_profile(storage, this);
+  cookies_ = new BrowserCookieStore(profile_->cookieStore(), this);
+  for (StoredCookie& cookie : kept) cookies_->add_kept(std::move(cookie));
+  clear_cookies_at_end_ = storage && !storage->keep_logins;
+  if (clear_cookies_at_end_) profile_->cookieStore()->deleteAllCookies();  // what an earlier start kept
 }
 
 BrowserProfile::~BrowserProfile() {

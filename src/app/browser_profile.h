@@ -35,8 +35,8 @@ class BrowserProfile : public QObject {
   void set_clear_cookies_at_end(bool clear) { clear_cookies_at_end_ = clear; }
 
  private:
-  QWebEngineProfile* profile_;
-  BrowserCookieStore* cookies_;
+  QWebEngineProfile* profile_ = nullptr;
+  BrowserCookieStore* cookies_ = nullptr;
   bool clear_cookies_at_end_ = false;
 };
 

@@ -5,9 +5,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +25,37 @@
 #include "jobs/job_control.h"
 #include "sessions/remote_notice.h"
 
+namespace {
+
+// SIGTERM and SIGINT (a session's logout, a terminal's Ctrl+C) end the program as its last window's close
+// does: the windows close, and the stores' browser profiles keep their logins on disk. The handler only
+// writes a byte; the window's loop reads it.
+int signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(signal_pipe[1], &byte, 1);
+}
+
+void quit_on_signals(QApplication& app) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    char byte;
+    [[maybe_unused]] ssize_t read = ::read(signal_pipe[0], &byte, 1);
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   yanzhou::prepare_browser_environment();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -30,6 +66,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption store_option("store", "the store whose window opens (made when new)", "NAME");
   arguments.addOption(store_option);
   arguments.process(app);
+  quit_on_signals(app);
 
   yanzhou::StoreCatalog catalog(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                                 "/stores");

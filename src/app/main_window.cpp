@@ -158,9 +158,11 @@ void MainWindow::on_first_activation() {
   model_.select_page(controls::shell::kPages, 2);  // the program always opens on the welcome page
   write_browser_emulation_value();                 // a Windows build only
   table_actions_->ranges().reset_anchors();
-  // A store's kept logins are confirmed once its cookies are loaded from its profile.
-  if (options_.store && options_.browser_storage && options_.browser_storage->keep_logins)
+  // A store's kept logins are confirmed once its window stands.
+  if (browser_profile_ && options_.store && options_.browser_storage &&
+      options_.browser_storage->keep_logins) {
     QTimer::singleShot(1500, this, &MainWindow::confirm_logins_quietly);
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -169,9 +171,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::confirm_logins_quietly() {
-  call_keeping_window_live([this] {
-    confirm_advisor_login(model_, cookie_store(), sessions_, options_.config, true);
-    confirm_ad_login(model_, cookie_store(), sessions_, options_.config, true);
+  // Only a service the profile kept cookies of is asked: a fresh store sends nothing.
+  auto kept = [this](const std::string& host) {
+    return !read_browser_cookies(cookie_store(), "https://" + host).empty();
+  };
+  const bool advisor = kept(options_.config.advisor_host), ad = kept(options_.config.ad_host);
+  call_keeping_window_live([this, advisor, ad] {
+    if (advisor) confirm_advisor_login(model_, cookie_store(), sessions_, options_.config, true);
+    if (ad) confirm_ad_login(model_, cookie_store(), sessions_, options_.config, true);
   });
   note_confirmed_login();
 }

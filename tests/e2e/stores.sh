@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# End to end, stores as a seller keeps them: the real program under Xvfb against the simulator.
+# 1. `--store 店铺甲`: the Business Advisor login through the login window's page, confirmed; the program
+#    is ended by SIGTERM, as a session's logout ends it.
+# 2. `--store 店铺甲` again: the kept login is confirmed at the start without a click (the simulator sees
+#    the home page asked for), and a search runs at once.
+# 3. The windows of 店铺甲 and 店铺乙 (two program instances) side by side, 店铺甲 searching: a screenshot.
+# The stores' folders are the user's own (mode 0700).
+# usage: stores.sh YANZHOU YANZHOU_SIM SCREENSHOT ARTIFACTS_DIR
+set -euo pipefail
+program=$1 sim=$2 screenshot=$3 artifacts=$4
+. "$(dirname "$0")/start_sim.sh"
+export YANZHOU_PAUSE_SCALE=0
+helpers="$(dirname "$0")/sim_log.sh"
+. "$helpers"
+
+shot="$artifacts/two_stores.png"
+rm -f "$shot"
+xvfb-run -a -s "-screen 0 2700x1000x24" bash -c '
+  set -e
+  . "$4"
+  "$1" --store 店铺甲 & app=$!
+  trap "kill $app 2>/dev/null || true" EXIT
+  wait_for /1/ruanjian.html 2 && sleep 6
+  click 131 95                      # the banner: 关键词
+  click 1265 266 6                  # 点击登录淘宝账号
+  click 700 300
+  xdotool key Tab; xdotool type --delay 30 seller_a; xdotool key Tab; xdotool type --delay 30 secret
+  xdotool key Return
+  wait_for /login 1 && sleep 3
+  click 486 422                     # 确认登录以后点我
+  wait_for /portal/home.htm 1 && sleep 2
+  click 686 438                     # OK on 登录成功
+  kill -TERM $app; wait $app || true
+
+  "$1" --store 店铺甲 & app=$!
+  wait_for /1/ruanjian.html 4
+  wait_for /portal/home.htm 2 && sleep 2   # the kept login, confirmed quietly
+  click 131 95
+  click 182 251                     # 编辑框2
+  xdotool type --delay 30 dress
+  click 359 251                     # 搜索: no login asked for
+  wait_for /searchword/relatedWord.json 1 && sleep 2
+
+  "$1" --store 店铺乙 & other=$!
+  trap "kill $app $other 2>/dev/null || true" EXIT
+  wait_for /1/ruanjian.html 6 && sleep 6
+  xdotool search --name "店铺乙" | head -1 | xargs -I{} xdotool windowmove {} 1360 50
+  sleep 2
+  "$2" "$3"
+  kill -0 $app; kill -0 $other
+  kill -TERM $app $other; wait $app $other || true
+' _ "$program" "$screenshot" "$shot" "$helpers"
+
+stores="$XDG_DATA_HOME/yanzhou/stores"
+modes=$(stat -c %a "$stores" "$stores"/store-* | sort -u | tr '\n' ' ')
+names=$(grep -c '^name=' "$stores/stores.ini")
+homes=$(received /portal/home.htm) searches=$(received /searchword/relatedWord.json)
+size=$(stat -c %s "$shot")
+echo "folder modes: $modes; stores: $names; home page asked $homes times; searches: $searches; screenshot $size bytes"
+[ "$modes" = "700 " ] && [ "$names" -eq 2 ] && [ "$homes" -ge 2 ] && [ "$searches" -ge 1 ] && [ "$size" -gt 40000 ]
