@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<int>> words(static_cast<std::size_t>(asked));
   for (auto& list : words)
     for (int r = 0; r < rows; ++r) list.push_back(pick(random));
+  HistoryWords session_words;  // shared by the runs, as a window's KeywordHistory shares it
   long long records = 0;
   double keyword_seconds = 0;
   long long keywords_timed = 0;
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   for (int day = 0; day < days; ++day) {
     HistoryWriter writer(
         database, {HistorySource::market, day_text(day), "1", day_text(day), day_text(day), "0", "卖家"},
-        market_layout());
+        market_layout(), &session_words);
     for (int a = 0; a < asked; ++a) {
       std::vector<std::vector<std::string>> made;
       for (int& word : words[static_cast<std::size_t>(a)]) {
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 2; ++run) {
     HistoryWriter writer(
         database, {HistorySource::network, day_text(run), "", day_text(run), day_text(run), "", "卖家"},
-        network);
+        network, &session_words);
     for (int k = 0; k < 10000; ++k) {
       std::vector<std::string> row(30, std::to_string(pick(random)));
       row[1] = "网词" + std::to_string(k);

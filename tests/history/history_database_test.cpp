@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,50 @@ TEST_F(HistoryDatabaseTest, ChangesCompareRunsOfTheSameQuery) {
   auto changes = run_changes(*database, **last, 0);
   ASSERT_TRUE(changes);
   EXPECT_TRUE(changes->empty());
+}
+
+// A collector may add a word twice for one asked keyword: both rows are kept.
+TEST_F(HistoryDatabaseTest, KeepsEveryRowOfAWordInOneAsk) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  const std::vector<std::vector<std::string>> rows = {market_row("裙", "10"), market_row("鞋", "5"),
+                                                      market_row("裙", "12")};
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-01"), market_layout()).record_keyword("裙", rows));
+  auto history = keyword_history(*database, HistorySource::market, "裙");
+  ASSERT_TRUE(history);
+  std::vector<std::string> popularity;
+  for (const HistoryEntry& entry : *history) popularity.push_back(entry.cells[0]);
+  std::sort(popularity.begin(), popularity.end());
+  EXPECT_EQ(popularity, (std::vector<std::string>{"10", "12"}));
+}
+
+// The word ids a session holds were those before another program instance cleared the history, which
+// gave them to other words: a writer of the session notices the clearing and does not use them.
+TEST_F(HistoryDatabaseTest, WordIdsFromBeforeAClearingAreNotUsed) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  HistoryWords session;
+  using Rows = std::vector<std::vector<std::string>>;
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-01"), market_layout(), &session)
+                  .record_keyword("裙", Rows{market_row("裙", "10")}));
+  {
+    auto other = open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->clear());
+    ASSERT_TRUE(HistoryWriter(*other, market_run("2026-12-02"), market_layout())
+                    .record_keyword("鞋", Rows{market_row("鞋", "20")}));
+  }
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-03"), market_layout(), &session)
+                  .record_keyword("裙", Rows{market_row("裙", "30")}));
+  auto skirt = keyword_history(*database, HistorySource::market, "裙");
+  ASSERT_TRUE(skirt);
+  ASSERT_EQ(skirt->size(), 1u);
+  EXPECT_EQ((*skirt)[0].day, "2026-12-03");
+  EXPECT_EQ((*skirt)[0].asked, "裙");
+  auto shoe = keyword_history(*database, HistorySource::market, "鞋");
+  ASSERT_TRUE(shoe);
+  ASSERT_EQ(shoe->size(), 1u);
+  EXPECT_EQ((*shoe)[0].cells[0], "20");
 }
 
 TEST_F(HistoryDatabaseTest, FilesThatAreNoHistoryAreRefusedWithTheirKind) {
