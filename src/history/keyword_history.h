@@ -10,23 +10,11 @@
 #include <string>
 
 #include "history/history_database.h"
+#include "history/history_recording.h"
 #include "history/history_words.h"
 #include "history/history_writer.h"
 
 namespace yanzhou {
-
-// A run's connection and writer.
-class HistoryRecording {
- public:
-  HistoryRecording(std::unique_ptr<HistoryDatabase> database, HistoryRun run, HistoryLayout layout,
-                   HistoryWords* words)
-      : database_(std::move(database)), writer_(*database_, std::move(run), std::move(layout), words) {}
-  HistoryWriter& writer() { return writer_; }
-
- private:
-  std::unique_ptr<HistoryDatabase> database_;
-  HistoryWriter writer_;
-};
 
 class KeywordHistory {
  public:
