@@ -23,17 +23,18 @@ constexpr std::array<const char*, kHistorySchemaVersion> kMigrations = {
     " period TEXT NOT NULL, start_date TEXT NOT NULL, end_date TEXT NOT NULL, device TEXT NOT NULL,"
     " account TEXT NOT NULL);"
     "CREATE TABLE ask(id INTEGER PRIMARY KEY, run INTEGER NOT NULL, asked INTEGER NOT NULL);"
-    "CREATE INDEX ask_by_word ON ask(asked, run);"
+    "CREATE INDEX ask_by_word ON ask(asked);"
     "CREATE INDEX ask_by_run ON ask(run);"
     // A record lies with its ask's, ordered by keyword: an ask's transaction appends to the end of the table
     // (no page but the last few is written), and an ask's record of a keyword is one look-up. `copy` tells
     // apart rows of the same keyword and item in one ask.
     "CREATE TABLE record(ask INTEGER NOT NULL, keyword INTEGER NOT NULL, item INTEGER NOT NULL,"
     " copy INTEGER NOT NULL, figures BLOB NOT NULL, PRIMARY KEY(ask, keyword, item, copy)) WITHOUT ROWID;"
-    // Every asked word a keyword was found under, for one keyword's history: its asks are those of these
-    // words. An ask adds the pairs its previous ask of the same word lacked.
-    "CREATE TABLE seen(keyword INTEGER NOT NULL, asked INTEGER NOT NULL, PRIMARY KEY(keyword, asked))"
-    " WITHOUT ROWID;",
+    // Where a keyword was found, for one keyword's history: the asks of `asked` from `since` on, up to
+    // `until` (none: up to now), all hold it. An ask writes only what changed from the previous ask of the
+    // same word: the stretches of the keywords that came, and the end of those of the keywords that went.
+    "CREATE TABLE seen(keyword INTEGER NOT NULL, asked INTEGER NOT NULL, since INTEGER NOT NULL,"
+    " until INTEGER, PRIMARY KEY(keyword, asked, since)) WITHOUT ROWID;",
 };
 
 HistoryFailure failure_of(int code) {

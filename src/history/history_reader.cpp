@@ -104,12 +104,14 @@ Result<std::vector<HistoryEntry>, HistoryFailure> keyword_history(HistoryDatabas
   if (!found) return found.fault();
   if (!*found) return std::vector<HistoryEntry>();
   const std::int64_t keyword_id = find.integer(0);
-  // The asks of the words the keyword was found under, each looked into for the keyword's records.
+  // The asks that hold the keyword, each looked into for its records.
   HistoryStatement query(
       database,
       "SELECT run.id, run.day, run.period, run.start_date, run.end_date, run.device, run.account,"
       " ask.asked, record.item, record.figures"
-      " FROM seen CROSS JOIN ask ON ask.asked = seen.asked CROSS JOIN run ON run.id = ask.run"
+      " FROM seen CROSS JOIN ask ON ask.asked = seen.asked AND ask.id >= seen.since"
+      "  AND ask.id < IFNULL(seen.until, 9223372036854775807)"
+      " CROSS JOIN run ON run.id = ask.run"
       " CROSS JOIN record ON record.ask = ask.id AND record.keyword = seen.keyword"
       " WHERE seen.keyword = ?1 AND run.source = ?2 ORDER BY run.day, run.id, ask.id, record.item");
   query.bind(1, keyword_id).bind(2, static_cast<std::int64_t>(source));

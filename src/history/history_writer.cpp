@@ -30,9 +30,10 @@ HistoryWriter::HistoryWriter(HistoryDatabase& database, HistoryRun run, HistoryL
                   "INSERT INTO run(source, day, period, start_date, end_date, device, account)"
                   " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
       insert_ask_(database, "INSERT INTO ask(run, asked) VALUES(?1, ?2)"),
-      previous_ask_(database, "SELECT id FROM ask WHERE asked = ?1 ORDER BY run DESC, id DESC LIMIT 1"),
+      previous_ask_(database, "SELECT MAX(id) FROM ask WHERE asked = ?1 AND id < ?2"),
       previous_keywords_(database, "SELECT keyword FROM record WHERE ask = ?1"),
-      insert_seen_(database, "INSERT OR IGNORE INTO seen(keyword, asked) VALUES(?1, ?2)"),
+      begin_seen_(database, "INSERT INTO seen(keyword, asked, since) VALUES(?1, ?2, ?3)"),
+      end_seen_(database, "UPDATE seen SET until = ?3 WHERE keyword = ?1 AND asked = ?2 AND until IS NULL"),
       insert_record_(database, insert_records_sql(1).c_str()),
       insert_records_(database, insert_records_sql(kRecordsAStatement).c_str()) {}
 
@@ -129,9 +130,9 @@ Result<void, HistoryFailure> HistoryWriter::write_keyword(std::string_view asked
     return std::tie(a.keyword, a.item, a.row) < std::tie(b.keyword, b.item, b.row);
   });
 
-  if (auto noted = note_seen(*asked_id); !noted) return noted.fault();
   if (auto done = insert_ask_.bind(1, *run_id_).bind(2, *asked_id).run(); !done) return done.fault();
   const std::int64_t ask_id = database_.last_row_id();
+  if (auto noted = note_seen(*asked_id, ask_id); !noted) return noted.fault();
   // Many records a statement: a run of one statement costs about as much as the records it inserts.
   std::size_t next = 0;
   std::int64_t copy = 0;
@@ -159,18 +160,18 @@ Result<void, HistoryFailure> HistoryWriter::write_keyword(std::string_view asked
   return {};
 }
 
-// Every keyword of every ask is in `seen` with its asked word: those of the previous ask of the same word
-// are already, so only the others are added (a twentieth of a daily run's).
-Result<void, HistoryFailure> HistoryWriter::note_seen(std::int64_t asked_id) {
+// The stretches of `seen` from the previous ask of the same word to this one: a keyword that came begins
+// one, a keyword that went ends its own. Most of a daily run's keywords stay, so few rows are written.
+Result<void, HistoryFailure> HistoryWriter::note_seen(std::int64_t asked_id, std::int64_t ask_id) {
   previous_.clear();
-  previous_ask_.bind(1, asked_id);
+  previous_ask_.bind(1, asked_id).bind(2, ask_id);
   Result<bool, HistoryFailure> found = previous_ask_.step();
   if (!found) return found.fault();
-  const std::optional<std::int64_t> previous =
-      *found ? std::optional<std::int64_t>(previous_ask_.integer(0)) : std::nullopt;
+  const bool first = !*found || previous_ask_.is_null(0);
+  const std::int64_t previous = first ? 0 : previous_ask_.integer(0);
   previous_ask_.reset();
-  if (previous) {
-    previous_keywords_.bind(1, *previous);
+  if (!first) {
+    previous_keywords_.bind(1, previous);
     for (;;) {
       Result<bool, HistoryFailure> row = previous_keywords_.step();
       if (!row) return row.fault();
@@ -179,12 +180,24 @@ Result<void, HistoryFailure> HistoryWriter::note_seen(std::int64_t asked_id) {
     }
     previous_keywords_.reset();
   }
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    const std::int64_t keyword = records_[i].keyword;
-    if ((i > 0 && records_[i - 1].keyword == keyword) ||
-        std::binary_search(previous_.begin(), previous_.end(), keyword))
-      continue;
-    if (auto done = insert_seen_.bind(1, keyword).bind(2, asked_id).run(); !done) return done.fault();
+  previous_.erase(std::unique(previous_.begin(), previous_.end()), previous_.end());  // in keyword order
+  current_.clear();
+  for (const Record& record : records_)
+    if (current_.empty() || current_.back() != record.keyword) current_.push_back(record.keyword);
+  auto was = previous_.begin();
+  auto is = current_.begin();
+  while (was != previous_.end() || is != current_.end()) {
+    if (is == current_.end() || (was != previous_.end() && *was < *is)) {
+      if (auto done = end_seen_.bind(1, *was).bind(2, asked_id).bind(3, ask_id).run(); !done)
+        return done.fault();
+      ++was;
+    } else if (was == previous_.end() || *is < *was) {
+      if (auto done = begin_seen_.bind(1, *is).bind(2, asked_id).bind(3, ask_id).run(); !done)
+        return done.fault();
+      ++is;
+    } else {
+      ++was, ++is;
+    }
   }
   return {};
 }

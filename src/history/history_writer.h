@@ -56,7 +56,7 @@ class HistoryWriter {
   Result<std::int64_t, HistoryFailure> word_id(std::string_view text);
   Result<void, HistoryFailure> write_keyword(std::string_view asked,
                                              std::span<const std::vector<std::string>> rows);
-  Result<void, HistoryFailure> note_seen(std::int64_t asked_id);
+  Result<void, HistoryFailure> note_seen(std::int64_t asked_id, std::int64_t ask_id);
 
   HistoryDatabase& database_;
   const HistoryRun run_;
@@ -67,11 +67,11 @@ class HistoryWriter {
   std::int64_t cleared_ = 0;  // the database's clearing in this transaction
   WordIds new_words_;         // looked up in this transaction
   HistoryStatement read_cleared_, find_word_, insert_word_, insert_run_, insert_ask_, previous_ask_,
-      previous_keywords_, insert_seen_, insert_record_, insert_records_;
+      previous_keywords_, begin_seen_, end_seen_, insert_record_, insert_records_;
   std::string figures_;
   std::vector<std::string_view> cells_;
   std::vector<Record> records_;
-  std::vector<std::int64_t> previous_;
+  std::vector<std::int64_t> previous_, current_;  // the keywords of the previous ask and of this one
 };
 
 }  // namespace yanzhou

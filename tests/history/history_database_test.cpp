@@ -116,6 +116,35 @@ TEST_F(HistoryDatabaseTest, ChangesCompareRunsOfTheSameQuery) {
   EXPECT_TRUE(changes->empty());
 }
 
+// A word found under an asked keyword, gone from it, found again, and found under another one as well.
+TEST_F(HistoryDatabaseTest, AWordsHistoryHasEveryCollectionThatFoundIt) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  using Rows = std::vector<std::vector<std::string>>;
+  const std::vector<std::pair<std::string, Rows>> days[] = {
+      {{"裙", {market_row("长裙", "1"), market_row("短裙", "1")}}},
+      {{"裙", {market_row("长裙", "2")}}, {"连衣裙", {market_row("长裙", "20")}}},
+      {{"裙", {}}},  // answered without a word
+      {{"裙", {market_row("短裙", "4"), market_row("长裙", "4")}}},
+  };
+  for (std::size_t d = 0; d < std::size(days); ++d) {
+    HistoryWriter writer(*database, market_run("2026-12-0" + std::to_string(d + 1)), market_layout());
+    for (const auto& [asked, rows] : days[d]) ASSERT_TRUE(writer.record_keyword(asked, rows));
+  }
+  auto points_of = [&](const std::string& word) {
+    std::vector<std::string> points;
+    auto history = keyword_history(*database, HistorySource::market, word);
+    EXPECT_TRUE(history);
+    if (history)
+      for (const HistoryEntry& entry : *history)
+        points.push_back(entry.day + " " + entry.asked + " " + entry.cells[0]);
+    return points;
+  };
+  EXPECT_EQ(points_of("长裙"), (std::vector<std::string>{"2026-12-01 裙 1", "2026-12-02 裙 2",
+                                                         "2026-12-02 连衣裙 20", "2026-12-04 裙 4"}));
+  EXPECT_EQ(points_of("短裙"), (std::vector<std::string>{"2026-12-01 裙 1", "2026-12-04 裙 4"}));
+}
+
 // A collector may add a word twice for one asked keyword: both rows are kept.
 TEST_F(HistoryDatabaseTest, KeepsEveryRowOfAWordInOneAsk) {
   auto database = open();
