@@ -2,9 +2,11 @@
 //   history_bench FILE [DAYS] [ASKED] [ROWS]
 // writes DAYS daily market runs (default 365) of ASKED asked keywords (30) of ROWS related words each (913,
 // about ten million records in all) into the new database FILE, words drawn from a vocabulary that
-// overlaps from day to day, then reports: the time a keyword of 1,000 records adds to its run, the bytes
-// per record on disk, the time to read one keyword's history, and the time to build the change table of a
-// 10,000-keyword run against the one before it.
+// overlaps from day to day, then reports: the time a keyword of 1,000 records costs its run's thread (its
+// rows kept, then handed to the recording's thread; the keyword before is committed by then, as it is
+// while the run waits for its next reply) and the recording's thread (from the hand-over to the commit),
+// the bytes per record on disk, the time to read one keyword's history, and the time to build the change
+// table of a 10,000-keyword run against the one before it.
 
 #include <sys/stat.h>
 
@@ -18,6 +20,7 @@
 
 #include "history/history_database.h"
 #include "history/history_reader.h"
+#include "history/history_recording.h"
 #include "history/history_writer.h"
 
 using namespace yanzhou;
@@ -96,14 +99,18 @@ int main(int argc, char** argv) {
   std::vector<std::vector<int>> words(static_cast<std::size_t>(asked));
   for (auto& list : words)
     for (int r = 0; r < rows; ++r) list.push_back(pick(random));
+  HistoryWords session_words;  // shared by the runs, as a window's KeywordHistory shares it
   long long records = 0;
-  double keyword_seconds = 0;
+  double run_seconds = 0, writer_seconds = 0;  // per 1,000 records
   long long keywords_timed = 0;
   const Clock::time_point writing = Clock::now();
   for (int day = 0; day < days; ++day) {
-    HistoryWriter writer(
-        database, {HistorySource::market, day_text(day), "1", day_text(day), day_text(day), "0", "卖家"},
-        market_layout());
+    auto connection = HistoryDatabase::open(path);  // a connection of its own, as each run has
+    if (!connection) return 1;
+    HistoryRecording recording(
+        std::move(*connection),
+        {HistorySource::market, day_text(day), "1", day_text(day), day_text(day), "0", "卖家"},
+        market_layout(), &session_words);
     for (int a = 0; a < asked; ++a) {
       std::vector<std::vector<std::string>> made;
       for (int& word : words[static_cast<std::size_t>(a)]) {
@@ -111,15 +118,22 @@ int main(int argc, char** argv) {
         made.push_back(market_row("词" + std::to_string(word), random));
       }
       const Clock::time_point start = Clock::now();
-      if (!writer.record_keyword("问" + std::to_string(a), made)) return 1;
-      keyword_seconds += seconds_since(start) * 1000.0 / static_cast<double>(rows);  // s per 1,000 records
+      std::vector<std::vector<std::string>> kept;
+      for (const std::vector<std::string>& row : made) kept.push_back(row);
+      if (!recording.hand_over("问" + std::to_string(a), std::move(kept))) return 1;
+      const Clock::time_point handed_over = Clock::now();
+      if (!recording.finish()) return 1;
+      const double per_thousand = 1000.0 / static_cast<double>(rows);
+      run_seconds += std::chrono::duration<double>(handed_over - start).count() * per_thousand;
+      writer_seconds += seconds_since(handed_over) * per_thousand;
       ++keywords_timed;
       records += rows;
     }
   }
   std::printf("wrote %lld records of %d days in %.1f s\n", records, days, seconds_since(writing));
-  std::printf("recording: %.3f ms per keyword of 1,000 records\n",
-              keyword_seconds * 1000.0 / static_cast<double>(keywords_timed));
+  std::printf("recording a keyword of 1,000 records: %.3f ms of the run's thread, %.3f ms of the writer's\n",
+              run_seconds * 1000.0 / static_cast<double>(keywords_timed),
+              writer_seconds * 1000.0 / static_cast<double>(keywords_timed));
   database.execute("PRAGMA wal_checkpoint(TRUNCATE)");
   std::printf("on disk: %lld bytes, %.1f bytes per record\n", file_bytes(path),
               static_cast<double>(file_bytes(path)) / static_cast<double>(records));
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 2; ++run) {
     HistoryWriter writer(
         database, {HistorySource::network, day_text(run), "", day_text(run), day_text(run), "", "卖家"},
-        network);
+        network, &session_words);
     for (int k = 0; k < 10000; ++k) {
       std::vector<std::string> row(30, std::to_string(pick(random)));
       row[1] = "网词" + std::to_string(k);

@@ -44,17 +44,25 @@ RunHistory::RunHistory(KeywordHistory* history, WindowModel& window, HistoryRun 
   if (!started.message.empty()) window_.show_message(started.message);
 }
 
+RunHistory::~RunHistory() {
+  if (!recording_) return;
+  if (Result<void, HistoryFailure> written = recording_->finish(); !written) turn_off(written.fault());
+}
+
 void RunHistory::keep(const std::vector<std::string>& row) {
   if (recording_) rows_.push_back(row);
 }
 
 void RunHistory::end_keyword(std::string_view asked, bool answered) {
   if (!recording_ || (!answered && rows_.empty())) return;
-  Result<void, HistoryFailure> written = recording_->writer().record_keyword(asked, rows_);
+  Result<void, HistoryFailure> before = recording_->hand_over(std::string(asked), std::move(rows_));
   rows_.clear();
-  if (written) return;
+  if (!before) turn_off(before.fault());
+}
+
+void RunHistory::turn_off(const Fault<HistoryFailure>& fault) {
   recording_.reset();
-  const std::string message = history_->turn_off(written.fault());
+  const std::string message = history_->turn_off(fault);
   if (!message.empty()) window_.show_message(message);
 }
 

@@ -13,20 +13,28 @@ constexpr int kBusyMilliseconds = 5000;
 
 // The migrations: entry i brings a database of version i to version i + 1, in one transaction.
 constexpr std::array<const char*, kHistorySchemaVersion> kMigrations = {
-    // 1: words interned; a run per collector run; an ask per keyword asked in it; a record per row.
+    // 1: words interned (the empty text is word 0, so that a record without an item stores no bytes for it);
+    // a run per collector run; an ask per keyword asked in it; a record per row.
+    "CREATE TABLE state(cleared INTEGER NOT NULL);"
+    "INSERT INTO state(cleared) VALUES(0);"
     "CREATE TABLE word(id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE);"
+    "INSERT INTO word(id, text) VALUES(0, '');"
     "CREATE TABLE run(id INTEGER PRIMARY KEY, source INTEGER NOT NULL, day TEXT NOT NULL,"
     " period TEXT NOT NULL, start_date TEXT NOT NULL, end_date TEXT NOT NULL, device TEXT NOT NULL,"
     " account TEXT NOT NULL);"
-    "CREATE TABLE ask(id INTEGER PRIMARY KEY, run INTEGER NOT NULL, asked INTEGER NOT NULL,"
-    " first_record INTEGER NOT NULL, last_record INTEGER NOT NULL);"
-    "CREATE INDEX ask_by_word ON ask(asked, run);"
+    "CREATE TABLE ask(id INTEGER PRIMARY KEY, run INTEGER NOT NULL, asked INTEGER NOT NULL);"
+    "CREATE INDEX ask_by_word ON ask(asked);"
     "CREATE INDEX ask_by_run ON ask(run);"
-    // Records lie in the order they are written, so a keyword's transaction appends to the end of the
-    // table; an ask's records are the range of ids it notes, a keyword's own are found through its index.
-    "CREATE TABLE record(id INTEGER PRIMARY KEY, ask INTEGER NOT NULL, keyword INTEGER NOT NULL,"
-    " item INTEGER NOT NULL, figures BLOB NOT NULL);"
-    "CREATE INDEX record_by_keyword ON record(keyword);",
+    // A record lies with its ask's, ordered by keyword: an ask's transaction appends to the end of the table
+    // (no page but the last few is written), and an ask's record of a keyword is one look-up. `copy` tells
+    // apart rows of the same keyword and item in one ask.
+    "CREATE TABLE record(ask INTEGER NOT NULL, keyword INTEGER NOT NULL, item INTEGER NOT NULL,"
+    " copy INTEGER NOT NULL, figures BLOB NOT NULL, PRIMARY KEY(ask, keyword, item, copy)) WITHOUT ROWID;"
+    // Where a keyword was found, for one keyword's history: the asks of `asked` from `since` on, up to
+    // `until` (none: up to now), all hold it. An ask writes only what changed from the previous ask of the
+    // same word: the stretches of the keywords that came, and the end of those of the keywords that went.
+    "CREATE TABLE seen(keyword INTEGER NOT NULL, asked INTEGER NOT NULL, since INTEGER NOT NULL,"
+    " until INTEGER, PRIMARY KEY(keyword, asked, since)) WITHOUT ROWID;",
 };
 
 HistoryFailure failure_of(int code) {
@@ -136,8 +144,9 @@ Result<void, HistoryFailure> HistoryDatabase::migrate() {
 }
 
 Result<void, HistoryFailure> HistoryDatabase::clear() {
-  if (auto done = execute("BEGIN IMMEDIATE; DELETE FROM record; DELETE FROM ask; DELETE FROM run;"
-                          " DELETE FROM word; COMMIT;");
+  if (auto done = execute("BEGIN IMMEDIATE; DELETE FROM record; DELETE FROM seen; DELETE FROM ask;"
+                          " DELETE FROM run; DELETE FROM word WHERE id <> 0;"
+                          " UPDATE state SET cleared = cleared + 1; COMMIT;");
       !done) {
     execute("ROLLBACK");
     return done.fault();

@@ -43,7 +43,8 @@ class HistoryDatabase {
   Result<void, HistoryFailure> execute(const char* sql);
   // The rowid of the last row inserted through this connection.
   std::int64_t last_row_id() const;
-  // Deletes every record, run and word (清空历史).
+  // Deletes every record, run and word (清空历史), and counts the clearing in `state`, so that a writer
+  // holding word ids from before (this program's or another instance's) knows they are gone.
   Result<void, HistoryFailure> clear();
   // The failure of the last SQLite call, with SQLite's text.
   Fault<HistoryFailure> last_failure() const;

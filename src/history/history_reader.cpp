@@ -99,14 +99,22 @@ ChangeRow compared(std::optional<double> before, std::optional<double> after) {
 Result<std::vector<HistoryEntry>, HistoryFailure> keyword_history(HistoryDatabase& database,
                                                                   HistorySource source,
                                                                   std::string_view keyword) {
+  HistoryStatement find(database, "SELECT id FROM word WHERE text = ?1");
+  Result<bool, HistoryFailure> found = find.bind(1, keyword).step();
+  if (!found) return found.fault();
+  if (!*found) return std::vector<HistoryEntry>();
+  const std::int64_t keyword_id = find.integer(0);
+  // The asks that hold the keyword, each looked into for its records.
   HistoryStatement query(
       database,
       "SELECT run.id, run.day, run.period, run.start_date, run.end_date, run.device, run.account,"
       " ask.asked, record.item, record.figures"
-      " FROM word JOIN record ON record.keyword = word.id JOIN ask ON ask.id = record.ask"
-      " JOIN run ON run.id = ask.run"
-      " WHERE word.text = ?1 AND run.source = ?2 ORDER BY run.day, run.id, ask.id, record.item");
-  query.bind(1, keyword).bind(2, static_cast<std::int64_t>(source));
+      " FROM seen CROSS JOIN ask ON ask.asked = seen.asked AND ask.id >= seen.since"
+      "  AND ask.id < IFNULL(seen.until, 9223372036854775807)"
+      " CROSS JOIN run ON run.id = ask.run"
+      " CROSS JOIN record ON record.ask = ask.id AND record.keyword = seen.keyword"
+      " WHERE seen.keyword = ?1 AND run.source = ?2 ORDER BY run.day, run.id, ask.id, record.item");
+  query.bind(1, keyword_id).bind(2, static_cast<std::int64_t>(source));
   WordTexts words(database);
   std::vector<HistoryEntry> entries;
   for (;;) {
@@ -153,10 +161,7 @@ Result<std::vector<ChangeRow>, HistoryFailure> run_changes(HistoryDatabase& data
       "  AND before.period = run.period AND before.device = run.device"
       "  ORDER BY before.id DESC, earlier.id DESC LIMIT 1)"
       " FROM ask JOIN run ON run.id = ask.run WHERE ask.run = ?1 ORDER BY ask.id");
-  HistoryStatement records(
-      database,
-      "SELECT keyword, item, figures FROM record WHERE id BETWEEN"
-      " (SELECT first_record FROM ask WHERE id = ?1) AND (SELECT last_record FROM ask WHERE id = ?1)");
+  HistoryStatement records(database, "SELECT keyword, item, figures FROM record WHERE ask = ?1");
   WordTexts words(database);
   std::vector<ChangeRow> changes;
   asks.bind(1, run);

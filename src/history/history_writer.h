@@ -4,14 +4,15 @@
 // its writer the rows it appended for a keyword after it let go of the table's lock.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "history/history_database.h"
+#include "history/history_words.h"
 
 namespace yanzhou {
 
@@ -35,25 +36,42 @@ struct HistoryLayout {
 
 class HistoryWriter {
  public:
-  HistoryWriter(HistoryDatabase& database, HistoryRun run, HistoryLayout layout);
+  // `words`: the word ids shared with the other runs of the session; none: this writer's own.
+  HistoryWriter(HistoryDatabase& database, HistoryRun run, HistoryLayout layout,
+                HistoryWords* words = nullptr);
 
   // Records the rows one asked keyword gave, in one transaction (the run itself with the first).
   Result<void, HistoryFailure> record_keyword(std::string_view asked,
                                               std::span<const std::vector<std::string>> rows);
 
  private:
+  struct Record {
+    std::int64_t keyword = 0, item = 0;
+    std::size_t row = 0;  // its place among the rows, which also orders copies
+    std::size_t figures_begin = 0, figures_end = 0;
+  };
+
+  static constexpr std::size_t kRecordsAStatement = 64;
+
   Result<std::int64_t, HistoryFailure> word_id(std::string_view text);
   Result<void, HistoryFailure> write_keyword(std::string_view asked,
                                              std::span<const std::vector<std::string>> rows);
+  Result<void, HistoryFailure> note_seen(std::int64_t asked_id, std::int64_t ask_id);
 
   HistoryDatabase& database_;
   const HistoryRun run_;
   const HistoryLayout layout_;
+  std::unique_ptr<HistoryWords> own_words_;
+  HistoryWords& words_;
   std::optional<std::int64_t> run_id_;
-  std::unordered_map<std::string, std::int64_t> words_;  // interned this session: id by text
-  HistoryStatement insert_word_, find_word_, insert_run_, insert_ask_, note_records_, insert_record_;
+  std::int64_t cleared_ = 0;  // the database's clearing in this transaction
+  WordIds new_words_;         // looked up in this transaction
+  HistoryStatement read_cleared_, find_word_, insert_word_, insert_run_, insert_ask_, previous_ask_,
+      previous_keywords_, begin_seen_, end_seen_, insert_record_, insert_records_;
   std::string figures_;
   std::vector<std::string_view> cells_;
+  std::vector<Record> records_;
+  std::vector<std::int64_t> previous_, current_;  // the keywords of the previous ask and of this one
 };
 
 }  // namespace yanzhou

@@ -31,7 +31,8 @@ KeywordHistory::Start KeywordHistory::start(HistoryRun run, HistoryLayout layout
   if (!enabled()) return {};
   Result<std::unique_ptr<HistoryDatabase>, HistoryFailure> opened = open();
   if (!opened) return {nullptr, turn_off(opened.fault())};
-  return {std::make_unique<HistoryRecording>(std::move(*opened), std::move(run), std::move(layout)), {}};
+  return {std::make_unique<HistoryRecording>(std::move(*opened), std::move(run), std::move(layout), &words_),
+          {}};
 }
 
 std::string KeywordHistory::turn_off(const Fault<HistoryFailure>& fault) {

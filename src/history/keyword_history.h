@@ -1,8 +1,8 @@
 #pragma once
 // The keyword history of one program window: the database at its path, opened afresh for each run (a
-// run's writer has a connection of its own, so runs of several collectors write side by side), turned
-// off by the seller's setting, or for the rest of the session by a database that cannot be opened or
-// written — told once.
+// run's writer has a connection of its own, so runs of several collectors write side by side; the ids of
+// the words they wrote are shared across runs), turned off by the seller's setting, or for the rest of the
+// session by a database that cannot be opened or written — told once.
 
 #include <functional>
 #include <memory>
@@ -10,21 +10,11 @@
 #include <string>
 
 #include "history/history_database.h"
+#include "history/history_recording.h"
+#include "history/history_words.h"
 #include "history/history_writer.h"
 
 namespace yanzhou {
-
-// A run's connection and writer.
-class HistoryRecording {
- public:
-  HistoryRecording(std::unique_ptr<HistoryDatabase> database, HistoryRun run, HistoryLayout layout)
-      : database_(std::move(database)), writer_(*database_, std::move(run), std::move(layout)) {}
-  HistoryWriter& writer() { return writer_; }
-
- private:
-  std::unique_ptr<HistoryDatabase> database_;
-  HistoryWriter writer_;
-};
 
 class KeywordHistory {
  public:
@@ -57,6 +47,7 @@ class KeywordHistory {
   bool enabled_ = true;
   bool failed_ = false;  // off for the session
   bool told_ = false;
+  HistoryWords words_;
 };
 
 }  // namespace yanzhou

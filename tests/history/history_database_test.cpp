@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,79 @@ TEST_F(HistoryDatabaseTest, ChangesCompareRunsOfTheSameQuery) {
   auto changes = run_changes(*database, **last, 0);
   ASSERT_TRUE(changes);
   EXPECT_TRUE(changes->empty());
+}
+
+// A word found under an asked keyword, gone from it, found again, and found under another one as well.
+TEST_F(HistoryDatabaseTest, AWordsHistoryHasEveryCollectionThatFoundIt) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  using Rows = std::vector<std::vector<std::string>>;
+  const std::vector<std::pair<std::string, Rows>> days[] = {
+      {{"裙", {market_row("长裙", "1"), market_row("短裙", "1")}}},
+      {{"裙", {market_row("长裙", "2")}}, {"连衣裙", {market_row("长裙", "20")}}},
+      {{"裙", {}}},  // answered without a word
+      {{"裙", {market_row("短裙", "4"), market_row("长裙", "4")}}},
+  };
+  for (std::size_t d = 0; d < std::size(days); ++d) {
+    HistoryWriter writer(*database, market_run("2026-12-0" + std::to_string(d + 1)), market_layout());
+    for (const auto& [asked, rows] : days[d]) ASSERT_TRUE(writer.record_keyword(asked, rows));
+  }
+  auto points_of = [&](const std::string& word) {
+    std::vector<std::string> points;
+    auto history = keyword_history(*database, HistorySource::market, word);
+    EXPECT_TRUE(history);
+    if (history)
+      for (const HistoryEntry& entry : *history)
+        points.push_back(entry.day + " " + entry.asked + " " + entry.cells[0]);
+    return points;
+  };
+  EXPECT_EQ(points_of("长裙"), (std::vector<std::string>{"2026-12-01 裙 1", "2026-12-02 裙 2",
+                                                         "2026-12-02 连衣裙 20", "2026-12-04 裙 4"}));
+  EXPECT_EQ(points_of("短裙"), (std::vector<std::string>{"2026-12-01 裙 1", "2026-12-04 裙 4"}));
+}
+
+// A collector may add a word twice for one asked keyword: both rows are kept.
+TEST_F(HistoryDatabaseTest, KeepsEveryRowOfAWordInOneAsk) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  const std::vector<std::vector<std::string>> rows = {market_row("裙", "10"), market_row("鞋", "5"),
+                                                      market_row("裙", "12")};
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-01"), market_layout()).record_keyword("裙", rows));
+  auto history = keyword_history(*database, HistorySource::market, "裙");
+  ASSERT_TRUE(history);
+  std::vector<std::string> popularity;
+  for (const HistoryEntry& entry : *history) popularity.push_back(entry.cells[0]);
+  std::sort(popularity.begin(), popularity.end());
+  EXPECT_EQ(popularity, (std::vector<std::string>{"10", "12"}));
+}
+
+// The word ids a session holds were those before another program instance cleared the history, which
+// gave them to other words: a writer of the session notices the clearing and does not use them.
+TEST_F(HistoryDatabaseTest, WordIdsFromBeforeAClearingAreNotUsed) {
+  auto database = open();
+  ASSERT_TRUE(database);
+  HistoryWords session;
+  using Rows = std::vector<std::vector<std::string>>;
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-01"), market_layout(), &session)
+                  .record_keyword("裙", Rows{market_row("裙", "10")}));
+  {
+    auto other = open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->clear());
+    ASSERT_TRUE(HistoryWriter(*other, market_run("2026-12-02"), market_layout())
+                    .record_keyword("鞋", Rows{market_row("鞋", "20")}));
+  }
+  ASSERT_TRUE(HistoryWriter(*database, market_run("2026-12-03"), market_layout(), &session)
+                  .record_keyword("裙", Rows{market_row("裙", "30")}));
+  auto skirt = keyword_history(*database, HistorySource::market, "裙");
+  ASSERT_TRUE(skirt);
+  ASSERT_EQ(skirt->size(), 1u);
+  EXPECT_EQ((*skirt)[0].day, "2026-12-03");
+  EXPECT_EQ((*skirt)[0].asked, "裙");
+  auto shoe = keyword_history(*database, HistorySource::market, "鞋");
+  ASSERT_TRUE(shoe);
+  ASSERT_EQ(shoe->size(), 1u);
+  EXPECT_EQ((*shoe)[0].cells[0], "20");
 }
 
 TEST_F(HistoryDatabaseTest, FilesThatAreNoHistoryAreRefusedWithTheirKind) {
