@@ -123,6 +123,37 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::checked(zip* archive) {
   return opened;
 }
 
+ZipMember::ZipMember(ZipMember&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      name_(std::move(other.name_)),
+      declared_(other.declared_),
+      inflated_(other.inflated_),
+      failed_(other.failed_) {}
+
+ZipMember::~ZipMember() {
+  if (file_) zip_fclose(file_);
+}
+
+Fault<ZipReadFailure> ZipMember::corrupt() {
+  failed_ = true;
+  return {ZipReadFailure::corrupt, name_};
+}
+
+Result<std::size_t, ZipReadFailure> ZipMember::read(char* out, std::size_t size) {
+  if (failed_) return corrupt();
+  // One byte more than the header promises is asked for, so that a member inflating past it is seen.
+  const std::uint64_t want = std::min<std::uint64_t>(size, declared_ + 1 - inflated_);
+  const zip_int64_t got = zip_fread(file_, out, want);
+  if (got < 0) return corrupt();
+  if (got == 0) {
+    if (inflated_ != declared_) return corrupt();
+    return std::size_t{0};
+  }
+  inflated_ += static_cast<std::uint64_t>(got);
+  if (inflated_ > declared_) return corrupt();
+  return static_cast<std::size_t>(got);
+}
+
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
 
 ZipArchive::~ZipArchive() {
@@ -133,8 +164,7 @@ bool ZipArchive::has(const std::string& name) const {
   return zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW) >= 0;
 }
 
-Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size_t cap,
-                                              const std::function<bool(std::string_view)>& take) const {
+Result<ZipMember, ZipReadFailure> ZipArchive::open_member(const std::string& name, std::size_t cap) const {
   const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return Fault<ZipReadFailure>{ZipReadFailure::missing_member, name};
   zip_stat_t stat;
@@ -149,31 +179,19 @@ Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size
     file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   }
   if (!file) return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-  // One byte more than the header promises is asked for, so that a member inflating past it is seen.
-  const std::uint64_t declared = stat.size;
+  return ZipMember(file, name, stat.size);
+}
+
+Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size_t cap,
+                                              const std::function<bool(std::string_view)>& take) const {
+  Result<ZipMember, ZipReadFailure> member = open_member(name, cap);
+  if (!member) return member.fault();
   std::string piece(kPieceBytes, '\0');
-  std::uint64_t inflated = 0;
-  Result<void, ZipReadFailure> result;
   for (;;) {
-    const std::uint64_t want = std::min<std::uint64_t>(kPieceBytes, declared + 1 - inflated);
-    const zip_int64_t got = zip_fread(file, piece.data(), want);
-    if (got < 0) {
-      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    if (got == 0) {
-      if (inflated != declared) result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    inflated += static_cast<std::uint64_t>(got);
-    if (inflated > declared) {
-      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    if (!take(std::string_view(piece.data(), static_cast<std::size_t>(got)))) break;
+    Result<std::size_t, ZipReadFailure> got = member->read(piece.data(), piece.size());
+    if (!got) return got.fault();
+    if (*got == 0 || !take(std::string_view(piece.data(), *got))) return {};
   }
-  zip_fclose(file);
-  return result;
 }
 
 Result<std::string, ZipReadFailure> ZipArchive::read_whole(const std::string& name, std::size_t cap) const {

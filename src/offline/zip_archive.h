@@ -6,14 +6,17 @@
 // one whose header is past the cap is too large before a byte is inflated).
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.h"
 
 struct zip;
 struct zip_error;
+struct zip_file;
 struct zip_source;
 
 namespace yanzhou {
@@ -30,6 +33,32 @@ enum class ZipReadFailure {
   missing_member,  // the member asked for is not in the archive
 };
 
+// A member being inflated, into whatever memory its reader gives for each piece; read while its archive
+// is open.
+class ZipMember {
+ public:
+  ZipMember(ZipMember&& other) noexcept;
+  ZipMember& operator=(ZipMember&&) = delete;
+  ZipMember(const ZipMember&) = delete;
+  ~ZipMember();
+
+  // Inflates up to `size` (at least 1) more bytes into `out`: how many, 0 once the member has ended with
+  // the bytes its header declares. After a failure nothing more is read.
+  Result<std::size_t, ZipReadFailure> read(char* out, std::size_t size);
+
+ private:
+  friend class ZipArchive;
+  ZipMember(zip_file* file, std::string name, std::uint64_t declared)
+      : file_(file), name_(std::move(name)), declared_(declared) {}
+  Fault<ZipReadFailure> corrupt();
+
+  zip_file* file_ = nullptr;
+  std::string name_;
+  std::uint64_t declared_ = 0;
+  std::uint64_t inflated_ = 0;
+  bool failed_ = false;
+};
+
 class ZipArchive {
  public:
   static Result<ZipArchive, ZipReadFailure> open_file(const std::string& path);
@@ -41,6 +70,9 @@ class ZipArchive {
   ~ZipArchive();
 
   bool has(const std::string& name) const;
+  // The member to be read, refused when its header declares more than `cap` bytes; at most that many are
+  // inflated.
+  Result<ZipMember, ZipReadFailure> open_member(const std::string& name, std::size_t cap) const;
   // Hands the member's inflated bytes to `take` piece by piece; `take` returning false stops the reading
   // (and the result is then whatever `take` makes of it: success here). At most `cap` bytes are inflated.
   Result<void, ZipReadFailure> read(const std::string& name, std::size_t cap,
