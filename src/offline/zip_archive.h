@@ -4,10 +4,16 @@
 // drive) refuse the whole archive, and a member's inflated bytes are counted as they come, stopped at the
 // smaller of its declared size and the caller's cap (a member that inflates past its header is corrupt,
 // one whose header is past the cap is too large before a byte is inflated).
+//
+// A deflated member of at most kMaxWholeMemberBytes (every part of a usual report) is inflated whole, into
+// memory of its declared size, by libdeflate (in a third of zlib's time) and its CRC checked. When that
+// fails for any reason the member is streamed through libzip instead, from its first byte: a broken
+// member is refused just as a streamed one is.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +30,8 @@ namespace yanzhou {
 // No workbook needs more members, nor a bigger directory; zip64 archives are not taken at all.
 inline constexpr std::size_t kMaxZipEntries = 10000;
 inline constexpr std::size_t kMaxZipDirectoryBytes = 4u << 20;
+// The largest member (declared and compressed) inflated whole rather than streamed.
+inline constexpr std::size_t kMaxWholeMemberBytes = 8u << 20;
 
 enum class ZipReadFailure {
   not_a_zip,       // no end of central directory, or libzip refused the archive
@@ -50,12 +58,15 @@ class ZipMember {
   friend class ZipArchive;
   ZipMember(zip_file* file, std::string name, std::uint64_t declared)
       : file_(file), name_(std::move(name)), declared_(declared) {}
+  ZipMember(std::unique_ptr<char[]> whole, std::string name, std::uint64_t declared)
+      : whole_(std::move(whole)), name_(std::move(name)), declared_(declared) {}
   Fault<ZipReadFailure> corrupt();
 
-  zip_file* file_ = nullptr;
+  zip_file* file_ = nullptr;       // streamed
+  std::unique_ptr<char[]> whole_;  // or inflated whole, its `declared_` bytes handed out from here
   std::string name_;
   std::uint64_t declared_ = 0;
-  std::uint64_t inflated_ = 0;
+  std::uint64_t inflated_ = 0;  // handed out so far
   bool failed_ = false;
 };
 
