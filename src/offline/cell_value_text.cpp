@@ -41,9 +41,13 @@ std::optional<double> number_of(std::string_view text) {
 
 }  // namespace
 
+bool held_as_written(std::string_view digits) {
+  const std::optional<int> count = plain_decimal_digits(digits);
+  return count && *count <= kMaxHeldDigits;
+}
+
 std::string held_number_text(std::string_view digits) {
-  if (std::optional<int> count = plain_decimal_digits(digits); count && *count <= kMaxHeldDigits)
-    return std::string(digits);
+  if (held_as_written(digits)) return std::string(digits);
   if (std::optional<double> value = number_of(digits)) return number_text(*value);
   return std::string(digits);  // not a number after all: its text, as a text cell's
 }

@@ -12,6 +12,9 @@
 namespace yanzhou {
 
 std::string held_number_text(std::string_view digits);
+// Whether held_number_text gives `digits` back as they are (a plain decimal of at most 15 significant
+// digits): a reader then keeps them without a string of its own.
+bool held_as_written(std::string_view digits);
 std::string percent_text(std::string_view digits, int decimals);
 
 // The decimals of a number format that shows a percentage ("0.00%" -> 2, "0%" -> 0), from its first

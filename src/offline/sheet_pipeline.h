@@ -11,8 +11,10 @@
 // at most a text and a sheet, a waiting workbook a sheet, and the run's sheets and texts stay within
 // (2 × ahead + 1) × kMaxSheetBytes: 640 MiB with two threads, a bound only a folder of hostile files comes
 // near (a seller's reports are a few MiB). Decoding a text file adds, for the moment it takes, the
-// converter's copies (up to five times the file's bytes for GB18030 through UTF-16). A BIFF workbook is
-// decoded in its reader process, outside this bound.
+// converter's copies (up to five times the file's bytes for GB18030 through UTF-16), and an .xlsx reading
+// the part it parses when that part was inflated whole (at most kMaxWholeMemberBytes; its compressed
+// bytes too while it is inflated: offline/zip_archive.h). A BIFF workbook is decoded in its reader
+// process, outside this bound.
 
 #include <condition_variable>
 #include <functional>

@@ -68,10 +68,11 @@ std::optional<char32_t> escape_form_at(std::string_view text, std::size_t at) {
 }
 
 // A string's text with the characters XML cannot hold, written as "_xHHHH_" (Excel's escape forms, the
-// program's own export among their writers), given back; a lone surrogate becomes U+FFFD.
-std::string unescape_text(std::string text) {
-  if (text.find("_x") == std::string::npos) return text;
-  std::string out;
+// program's own export among their writers), given back; a lone surrogate becomes U+FFFD. The text itself
+// when it holds no escape form, else `out` written.
+std::string_view unescaped(std::string_view text, std::string& out) {
+  if (text.find("_x") == std::string_view::npos) return text;
+  out.clear();
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     std::optional<char32_t> code = escape_form_at(text, at);
@@ -109,16 +110,21 @@ class PartHandler : public XmlStream::Handler {
   std::optional<SheetFault> failure_;
 };
 
+// A part is inflated into the parser's own buffer a piece of this size at a time.
+constexpr std::size_t kPartPieceBytes = 64u << 10;
+
 // Streams one part of the archive through `handler`.
 Result<void, SheetFailure> parse_part(const ZipArchive& archive, const std::string& name, std::size_t cap,
                                       PartHandler& handler) {
+  Result<ZipMember, ZipReadFailure> member = archive.open_member(name, cap);
+  if (!member) return sheet_fault(member.fault());
   XmlStream stream(handler);
   handler.bind(stream);
-  Result<void, ZipReadFailure> read =
-      archive.read(name, cap, [&](std::string_view piece) { return stream.feed(piece); });
-  if (handler.failure()) return *handler.failure();
-  if (!read) return sheet_fault(read.fault());
-  stream.feed({}, true);
+  for (char* piece; (piece = stream.buffer(kPartPieceBytes));) {
+    Result<std::size_t, ZipReadFailure> inflated = member->read(piece, kPartPieceBytes);
+    if (!inflated) return sheet_fault(inflated.fault());
+    if (!stream.feed_buffer(*inflated, *inflated == 0)) break;
+  }
   if (handler.failure()) return *handler.failure();
   switch (stream.state()) {
     case XmlStream::State::done:
@@ -284,8 +290,7 @@ class SharedStringsHandler : public PartHandler {
     in_item_ = false;
     if (!budget_.hold(item_.size() + sizeof(std::string)))
       return fail(SheetFailure::too_large, "shared strings");
-    strings.push_back(unescape_text(std::move(item_)));
-    item_ = {};
+    strings.emplace_back(unescaped(item_, unescaped_));
   }
   void text(std::string_view piece) override {
     if (!in_item_ || !text_.taking()) return;
@@ -298,7 +303,7 @@ class SharedStringsHandler : public PartHandler {
   SheetBuilder& budget_;
   bool in_item_ = false;
   StringItemText text_;
-  std::string item_;
+  std::string item_, unescaped_;
 };
 
 // Column number (0 for A) of a cell reference such as "AB12", and its row number when it has one.
@@ -323,24 +328,24 @@ class WorksheetHandler : public PartHandler {
       : sheet_(sheet), strings_(strings), percent_styles_(percent_styles) {}
 
   void start(std::string_view name, const char** attributes) override {
-    if (name == "row") {
+    if (xml_name_is(name, "c")) {
+      start_cell(attributes);
+    } else if (xml_name_is(name, "row")) {
       const std::string_view number = xml_attribute(attributes, "r");
       row_ = number.empty() ? row_ + 1 : whole(number);
       next_column_ = 0;
-    } else if (name == "c") {
-      start_cell(attributes);
     } else if (in_cell_) {
-      if (name == "v") in_value_ = true;
-      if (name == "is") in_inline_ = true;
+      if (xml_name_is(name, "v")) in_value_ = true;
+      if (xml_name_is(name, "is")) in_inline_ = true;
       if (in_inline_) inline_text_.start(name);
     }
   }
   void end(std::string_view name) override {
-    if (name == "c") {
+    if (xml_name_is(name, "c")) {
       end_cell();
     } else if (in_cell_) {
-      if (name == "v") in_value_ = false;
-      if (name == "is") in_inline_ = false;
+      if (xml_name_is(name, "v")) in_value_ = false;
+      if (xml_name_is(name, "is")) in_inline_ = false;
       if (in_inline_) inline_text_.end(name);
     }
   }
@@ -352,6 +357,17 @@ class WorksheetHandler : public PartHandler {
   }
 
  private:
+  // A cell's type ("t"), told once at its start.
+  enum class CellType { number, shared_string, boolean, string, as_written };
+
+  static CellType cell_type(std::string_view type) {
+    if (type == "s") return CellType::shared_string;
+    if (type == "b") return CellType::boolean;
+    if (type == "inlineStr" || type == "str") return CellType::string;
+    if (type == "e" || type == "d") return CellType::as_written;
+    return CellType::number;
+  }
+
   // A row or style number; past the sheet's rows when it is none.
   static std::size_t whole(std::string_view digits) {
     std::size_t value = 0;
@@ -366,12 +382,21 @@ class WorksheetHandler : public PartHandler {
     in_cell_ = true;
     value_.clear();
     inline_text_ = {};
-    type_ = xml_attribute(attributes, "t");
-    const std::string_view style = xml_attribute(attributes, "s");
+    // The attributes in one pass, the first of each local name counting (as xml_attribute finds it).
+    std::string_view type, style, reference;
+    for (const char** at = attributes; at[0]; at += 2) {
+      const std::string_view name = xml_local_name(at[0]);
+      std::string_view* const value = xml_name_is(name, "t")   ? &type
+                                      : xml_name_is(name, "s") ? &style
+                                      : xml_name_is(name, "r") ? &reference
+                                                               : nullptr;
+      if (value && !value->data()) *value = at[1];
+    }
+    type_ = cell_type(type);
     const std::size_t style_index = style.empty() ? 0 : whole(style);
     percent_decimals_ = style_index < percent_styles_.size() ? percent_styles_[style_index] : -1;
     column_ = next_column_;
-    if (const std::string_view reference = xml_attribute(attributes, "r"); !reference.empty()) {
+    if (!reference.empty()) {
       std::size_t row = 0;
       if (!parse_reference(reference, column_, row)) return fail(SheetFailure::corrupt, "cell reference");
       if (row != 0) row_ = row;
@@ -381,20 +406,34 @@ class WorksheetHandler : public PartHandler {
 
   void end_cell() {
     in_cell_ = in_value_ = in_inline_ = false;
-    std::string text;
-    if (type_ == "s") {
-      const std::size_t index = whole(value_);
-      if (value_.empty()) return;
-      if (index >= strings_.size()) return fail(SheetFailure::corrupt, "shared string index");
-      text = strings_[index];
-    } else if (type_ == "b") {
-      text = value_.empty() ? "" : value_ == "0" ? "FALSE" : "TRUE";
-    } else if (type_ == "inlineStr" || type_ == "str") {
-      text = unescape_text(std::move(value_));
-    } else if (type_ == "e" || type_ == "d") {
-      text = std::move(value_);
-    } else if (!value_.empty()) {
-      text = percent_decimals_ >= 0 ? percent_text(value_, percent_decimals_) : held_number_text(value_);
+    std::string_view text;
+    switch (type_) {
+      case CellType::shared_string: {
+        const std::size_t index = whole(value_);
+        if (value_.empty()) return;
+        if (index >= strings_.size()) return fail(SheetFailure::corrupt, "shared string index");
+        text = strings_[index];
+        break;
+      }
+      case CellType::boolean:
+        text = value_.empty() ? "" : value_ == "0" ? "FALSE" : "TRUE";
+        break;
+      case CellType::string:
+        text = unescaped(value_, converted_);
+        break;
+      case CellType::as_written:
+        text = value_;
+        break;
+      case CellType::number:
+        if (value_.empty()) break;
+        if (percent_decimals_ < 0 && held_as_written(value_)) {
+          text = value_;
+          break;
+        }
+        converted_ =
+            percent_decimals_ >= 0 ? percent_text(value_, percent_decimals_) : held_number_text(value_);
+        text = converted_;
+        break;
     }
     if (text.empty()) return;
     if (row_ == 0) return fail(SheetFailure::corrupt, "cell outside a row");
@@ -407,9 +446,10 @@ class WorksheetHandler : public PartHandler {
   std::size_t row_ = 0, column_ = 0, next_column_ = 0;
   bool in_cell_ = false, in_value_ = false, in_inline_ = false;
   StringItemText inline_text_;
-  std::string type_;
+  CellType type_ = CellType::number;
   int percent_decimals_ = -1;
   std::string value_;
+  std::string converted_;  // a number's or an unescaped string's text
 };
 
 SheetResult read_archive(const ZipArchive& archive) {

@@ -7,19 +7,18 @@
 #include <cstring>
 
 namespace yanzhou {
-namespace {
 
-std::string_view local_name(const char* name) {
-  std::string_view full(name);
-  const std::size_t colon = full.rfind(':');
-  return colon == std::string_view::npos ? full : full.substr(colon + 1);
+std::string_view xml_local_name(const char* name) {
+  const char* local = name;
+  const char* at = name;
+  for (; *at; ++at)
+    if (*at == ':') local = at + 1;
+  return {local, static_cast<std::size_t>(at - local)};
 }
-
-}  // namespace
 
 std::string_view xml_attribute(const char** attributes, std::string_view name) {
   for (const char** at = attributes; at && at[0]; at += 2)
-    if (local_name(at[0]) == name) return at[1];
+    if (xml_local_name(at[0]) == name) return at[1];
   return {};
 }
 
@@ -44,21 +43,35 @@ bool XmlStream::feed(std::string_view piece, bool last) {
     const std::size_t length = std::min<std::size_t>(piece.size(), INT_MAX / 2);
     since_event_ += length;
     const bool final_piece = last && length == piece.size();
-    const XML_Status status = XML_Parse(parser_, piece.data(), static_cast<int>(length), final_piece);
-    if (state_ != State::reading) break;
-    if (status != XML_STATUS_OK) {
-      state_ = State::malformed;
-      break;
-    }
-    if (since_event_ > kMaxBytesWithoutEvent) state_ = State::stalled;
+    parsed(XML_Parse(parser_, piece.data(), static_cast<int>(length), final_piece), final_piece);
     piece.remove_prefix(length);
-    if (final_piece) {
-      if (state_ == State::reading) state_ = State::done;
-      break;
-    }
-    if (piece.empty()) break;
+    if (final_piece || piece.empty()) break;
   }
   return state_ == State::reading;
+}
+
+char* XmlStream::buffer(std::size_t size) {
+  if (state_ != State::reading) return nullptr;
+  void* memory = size <= INT_MAX / 2 ? XML_GetBuffer(parser_, static_cast<int>(size)) : nullptr;
+  if (!memory) state_ = State::malformed;
+  return static_cast<char*>(memory);
+}
+
+bool XmlStream::feed_buffer(std::size_t length, bool last) {
+  if (state_ != State::reading) return false;
+  since_event_ += length;
+  parsed(XML_ParseBuffer(parser_, static_cast<int>(length), last), last);
+  return state_ == State::reading;
+}
+
+void XmlStream::parsed(int status, bool last) {
+  if (state_ != State::reading) return;  // a handler or a cap ended it
+  if (status != XML_STATUS_OK)
+    state_ = State::malformed;
+  else if (since_event_ > kMaxBytesWithoutEvent)
+    state_ = State::stalled;
+  else if (last)
+    state_ = State::done;
 }
 
 void XmlStream::stop() {
@@ -74,14 +87,14 @@ void XmlStream::on_start(void* self, const char* name, const char** attributes) 
     XML_StopParser(stream.parser_, XML_FALSE);
     return;
   }
-  stream.handler_.start(local_name(name), attributes);
+  stream.handler_.start(xml_local_name(name), attributes);
 }
 
 void XmlStream::on_end(void* self, const char* name) {
   auto& stream = *static_cast<XmlStream*>(self);
   stream.since_event_ = 0;
   --stream.depth_;
-  stream.handler_.end(local_name(name));
+  stream.handler_.end(xml_local_name(name));
 }
 
 void XmlStream::on_text(void* self, const char* text, int length) {

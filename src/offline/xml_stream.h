@@ -6,6 +6,7 @@
 // start tags would cost it some fifty times its size).
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 struct XML_ParserStruct;
@@ -14,6 +15,15 @@ namespace yanzhou {
 
 // A start tag's attribute value by its local name ("r:id" and "id" both answer "id"); empty when absent.
 std::string_view xml_attribute(const char** attributes, std::string_view local_name);
+// A name without its prefix ("r:id" -> "id").
+std::string_view xml_local_name(const char* name);
+
+// Whether `name` is `literal`: a comparison of a known length, which the compiler does in place (a
+// worksheet's handler compares names several times for every cell).
+template <std::size_t N>
+bool xml_name_is(std::string_view name, const char (&literal)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
 
 class XmlStream {
  public:
@@ -43,6 +53,12 @@ class XmlStream {
 
   // Parses the next piece; false once the state is no longer `reading`.
   bool feed(std::string_view piece, bool last = false);
+  // The parser's own memory for the next piece of `size` bytes: written there and parsed with
+  // feed_buffer(), a piece is not copied as feed() copies it. nullptr once the state is no longer
+  // `reading`, or when the parser gets no memory (the state is then `malformed`).
+  char* buffer(std::size_t size);
+  // Parses the first `length` bytes written into buffer(); false once the state is no longer `reading`.
+  bool feed_buffer(std::size_t length, bool last = false);
   // Called from a handler: the parse ends after the current event.
   void stop();
   State state() const { return state_; }
@@ -52,6 +68,8 @@ class XmlStream {
   static void on_end(void* self, const char* name);
   static void on_text(void* self, const char* text, int length);
   static void on_doctype(void* self, const char*, const char*, const char*, int);
+  // The state after a piece was parsed with `status`.
+  void parsed(int status, bool last);
 
   XML_ParserStruct* parser_;
   Handler& handler_;

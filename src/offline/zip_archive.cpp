@@ -1,9 +1,11 @@
 #include "offline/zip_archive.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <utility>
@@ -36,6 +38,39 @@ Result<std::string, ZipReadFailure> file_tail(const std::string& path) {
   if (!in.read(tail.data(), static_cast<std::streamsize>(length)))
     return Fault<ZipReadFailure>{ZipReadFailure::not_a_zip, path};
   return tail;
+}
+
+zip_file_t* opened_member(zip_t* archive, zip_uint64_t index, zip_flags_t flags) {
+  std::lock_guard zone(time_conversion_lock());  // its local header's time is converted too
+  return zip_fopen_index(archive, index, flags);
+}
+
+// The member of `stat` inflated whole by libdeflate: a deflated, unencrypted member of at most
+// kMaxWholeMemberBytes, compressed and inflated, that inflates to exactly its declared size and CRC.
+// Nothing when it is not such a member; the caller then streams it through libzip, whose reading decides
+// what is wrong with it.
+std::unique_ptr<char[]> inflated_whole(zip_t* archive, const zip_stat_t& stat) {
+  constexpr zip_uint64_t kNeeded = ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
+                                   ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((stat.valid & kNeeded) != kNeeded || stat.comp_method != ZIP_CM_DEFLATE ||
+      stat.encryption_method != ZIP_EM_NONE || stat.size > kMaxWholeMemberBytes ||
+      stat.comp_size > kMaxWholeMemberBytes)
+    return nullptr;
+  zip_file_t* raw = opened_member(archive, stat.index, ZIP_FL_COMPRESSED);
+  if (!raw) return nullptr;
+  const auto compressed = std::make_unique_for_overwrite<char[]>(std::max<zip_uint64_t>(stat.comp_size, 1));
+  const zip_int64_t read = zip_fread(raw, compressed.get(), stat.comp_size);
+  zip_fclose(raw);
+  if (read < 0 || static_cast<zip_uint64_t>(read) != stat.comp_size) return nullptr;
+  auto whole = std::make_unique_for_overwrite<char[]>(std::max<zip_uint64_t>(stat.size, 1));
+  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!decompressor ||
+      libdeflate_deflate_decompress(decompressor.get(), compressed.get(), stat.comp_size, whole.get(),
+                                    stat.size, nullptr) != LIBDEFLATE_SUCCESS ||
+      libdeflate_crc32(0, whole.get(), stat.size) != stat.crc)
+    return nullptr;
+  return whole;
 }
 
 Result<ZipArchive, ZipReadFailure> refused(zip_source_t* source, zip_error_t& error) {
@@ -123,6 +158,44 @@ Result<ZipArchive, ZipReadFailure> ZipArchive::checked(zip* archive) {
   return opened;
 }
 
+ZipMember::ZipMember(ZipMember&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      whole_(std::move(other.whole_)),
+      name_(std::move(other.name_)),
+      declared_(other.declared_),
+      inflated_(other.inflated_),
+      failed_(other.failed_) {}
+
+ZipMember::~ZipMember() {
+  if (file_) zip_fclose(file_);
+}
+
+Fault<ZipReadFailure> ZipMember::corrupt() {
+  failed_ = true;
+  return {ZipReadFailure::corrupt, name_};
+}
+
+Result<std::size_t, ZipReadFailure> ZipMember::read(char* out, std::size_t size) {
+  if (failed_) return corrupt();
+  if (whole_) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, declared_ - inflated_));
+    if (piece > 0) std::memcpy(out, whole_.get() + inflated_, piece);
+    inflated_ += piece;
+    return piece;
+  }
+  // One byte more than the header promises is asked for, so that a member inflating past it is seen.
+  const std::uint64_t want = std::min<std::uint64_t>(size, declared_ + 1 - inflated_);
+  const zip_int64_t got = zip_fread(file_, out, want);
+  if (got < 0) return corrupt();
+  if (got == 0) {
+    if (inflated_ != declared_) return corrupt();
+    return std::size_t{0};
+  }
+  inflated_ += static_cast<std::uint64_t>(got);
+  if (inflated_ > declared_) return corrupt();
+  return static_cast<std::size_t>(got);
+}
+
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
 
 ZipArchive::~ZipArchive() {
@@ -133,8 +206,7 @@ bool ZipArchive::has(const std::string& name) const {
   return zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW) >= 0;
 }
 
-Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size_t cap,
-                                              const std::function<bool(std::string_view)>& take) const {
+Result<ZipMember, ZipReadFailure> ZipArchive::open_member(const std::string& name, std::size_t cap) const {
   const zip_int64_t index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return Fault<ZipReadFailure>{ZipReadFailure::missing_member, name};
   zip_stat_t stat;
@@ -143,37 +215,23 @@ Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size
       !(stat.valid & ZIP_STAT_SIZE))
     return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
   if (stat.size > cap) return Fault<ZipReadFailure>{ZipReadFailure::too_large, name};
-  zip_file_t* file = nullptr;
-  {
-    std::lock_guard zone(time_conversion_lock());  // its local header's time is converted too
-    file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  }
+  if (std::unique_ptr<char[]> whole = inflated_whole(archive_, stat))
+    return ZipMember(std::move(whole), name, stat.size);
+  zip_file_t* file = opened_member(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!file) return Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-  // One byte more than the header promises is asked for, so that a member inflating past it is seen.
-  const std::uint64_t declared = stat.size;
+  return ZipMember(file, name, stat.size);
+}
+
+Result<void, ZipReadFailure> ZipArchive::read(const std::string& name, std::size_t cap,
+                                              const std::function<bool(std::string_view)>& take) const {
+  Result<ZipMember, ZipReadFailure> member = open_member(name, cap);
+  if (!member) return member.fault();
   std::string piece(kPieceBytes, '\0');
-  std::uint64_t inflated = 0;
-  Result<void, ZipReadFailure> result;
   for (;;) {
-    const std::uint64_t want = std::min<std::uint64_t>(kPieceBytes, declared + 1 - inflated);
-    const zip_int64_t got = zip_fread(file, piece.data(), want);
-    if (got < 0) {
-      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    if (got == 0) {
-      if (inflated != declared) result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    inflated += static_cast<std::uint64_t>(got);
-    if (inflated > declared) {
-      result = Fault<ZipReadFailure>{ZipReadFailure::corrupt, name};
-      break;
-    }
-    if (!take(std::string_view(piece.data(), static_cast<std::size_t>(got)))) break;
+    Result<std::size_t, ZipReadFailure> got = member->read(piece.data(), piece.size());
+    if (!got) return got.fault();
+    if (*got == 0 || !take(std::string_view(piece.data(), *got))) return {};
   }
-  zip_fclose(file);
-  return result;
 }
 
 Result<std::string, ZipReadFailure> ZipArchive::read_whole(const std::string& name, std::size_t cap) const {

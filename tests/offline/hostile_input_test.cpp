@@ -176,18 +176,22 @@ TEST(HostileInput, TextWorkbooksPastTheLimitsAreRefusedAndTheRunGoesOn) {
   }
 }
 
-// Zips made to cost the reader: a sheet inflating far past the size its header gives, a part past the
-// cap, a member named with "..", a 1 MiB shared string that a thousand cells repeat. Each is named
-// unreadable while the process grows by no more than about the sheet cap, and the good report beside
-// them is merged.
+// Zips made to cost the reader: a sheet inflating far past the size its header gives (and one stopping
+// short of it, and one whose bytes are not those of its CRC), a part past the cap, a member named with
+// "..", a 1 MiB shared string that a thousand cells repeat. Each is named unreadable while the process
+// grows by no more than about the sheet cap, and the good report beside them is merged.
 TEST(HostileInput, CraftedZipsAreNamedUnreadableWithinTheCap) {
   const struct {
     const char* name;
     SheetFailure failure;
   } cases[] = {
-      {"inflates-past-header.xlsx", SheetFailure::corrupt}, {"part-past-cap.xlsx", SheetFailure::too_large},
-      {"dot-dot.xlsx", SheetFailure::unsafe_path},          {"shared-bomb.xlsx", SheetFailure::too_large},
+      {"inflates-past-header.xlsx", SheetFailure::corrupt},
+      {"part-past-cap.xlsx", SheetFailure::too_large},
+      {"dot-dot.xlsx", SheetFailure::unsafe_path},
+      {"shared-bomb.xlsx", SheetFailure::too_large},
       {"deep-nesting.xlsx", SheetFailure::too_large},
+      {"inflates-short-of-header.xlsx", SheetFailure::corrupt},
+      {"wrong-crc.xlsx", SheetFailure::corrupt},
   };
   Folder folder("yanzhou-hostile-zips");
   folder.write("good.xls", "标题\n\n\n\n第五行\n连衣裙\t\t\t\t\t\t10\t\t\t1\t2\t3.5\t10%\n");

@@ -250,6 +250,9 @@ TEST(StoreIntegration, RowsThatMoveBetweenTwoFilesKeepTheirFigures) {
       {"first deleted",
        [](ResultTable::Locked& locked) { locked.delete_row(0); },
        {{"2", "Y", "10", "1", "2", "4", "10"}}},
+      {"last deleted",
+       [](ResultTable::Locked& locked) { locked.delete_row(1); },
+       {{"1", "X", "40", "3", "2", "4", "7.5"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

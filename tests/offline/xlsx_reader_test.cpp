@@ -290,5 +290,44 @@ TEST(StoreIntegration, MergesAMixedFolderAndTellsTheCopies) {
       "以下文件无法读取，已跳过：\r\ne.xls（工作簿已损坏，无法读取）\r\n内容重复，已跳过：\r\n5-copy.xlsx");
 }
 
+// Reports of several hundred rows in the program's own .xlsx form (sheets read in several pieces), their
+// keywords met again in the same report and in the others, some with blanks around them: merged as the
+// model merges them.
+TEST(StoreIntegration, LongReportsMergeAsTheModelSays) {
+  std::vector<std::vector<std::string>> written;
+  std::vector<std::string> files;
+  for (int f = 0; f < 3; ++f) {
+    ResultTable table("报表", std::vector<TableColumn>(13));
+    for (int r = 0; r < 4; ++r) table.append_row("标题");
+    for (int i = 0; i < 700; ++i) {
+      const int k = (i * 37 + f * 11) % 90;
+      std::vector<std::string> row(13);
+      row[0] = (k % 7 == 0 ? " " : "") + std::string("关键词连衣裙") + std::to_string(k % 60);
+      row[6] = std::to_string((i * 13 + f) % 500);
+      row[9] = std::to_string(i % 9);
+      row[10] = std::to_string(i % 11);
+      row[11] = std::to_string(i % 300) + "." + std::to_string(i % 10) + "5";
+      row[12] = std::to_string(i % 40) + "." + std::to_string(10 + i % 90) + "%";
+      written.push_back({row[0], row[6], row[9], row[10], row[11], row[12]});
+      table.append_row(row);
+    }
+    files.push_back(testing::temp_path("yanzhou-long-report-" + std::to_string(f) + ".xlsx"));
+    const int fd = ::open(files.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(write_xlsx(fd, take_snapshot(table), {}));
+    ::close(fd);
+  }
+  ResultTable merged("整合列表框", std::vector<TableColumn>(7));
+  const IntegrationResult result = integrate_reports(merged, files, nullptr, nullptr);
+  EXPECT_EQ(result.files_read, files.size());
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < merged.row_count(); ++r) {
+    rows.emplace_back();
+    for (int c = 0; c < merged.column_count(); ++c) rows.back().push_back(merged.cell_text(r, c));
+  }
+  EXPECT_EQ(rows, merged_model(written));
+  for (const std::string& file : files) fs::remove(file);
+}
+
 }  // namespace
 }  // namespace yanzhou
