@@ -61,6 +61,11 @@ void FaultPlan::clear() {
   faults_.clear();
 }
 
+void FaultPlan::clear_kind(FaultKind kind) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(faults_, [kind](const Fault& fault) { return fault.kind == kind; });
+}
+
 std::optional<Fault> FaultPlan::take(const std::string& path) {
   std::lock_guard lock(mutex_);
   for (Fault& fault : faults_) {

@@ -47,6 +47,8 @@ class FaultPlan {
   void set_seed(std::uint64_t seed);
   void add(Fault fault);
   void clear();
+  // Forgets the faults of one kind (a slider check passed).
+  void clear_kind(FaultKind kind);
   // The fault that hits a request for `path`, if any; counts it.
   std::optional<Fault> take(const std::string& path);
 

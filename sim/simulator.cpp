@@ -164,6 +164,12 @@ void Simulator::handle(const httplib::Request& request, httplib::Response& respo
     return;
   }
   log_request(head, request, tls);
+  const SimHosts& hosts = options_.hosts;
+  std::string host = host_of(request);
+  if (request.path == "/punish" && (host == hosts.advisor || host == hosts.market || host == hosts.ad)) {
+    serve_check_page(request, response);
+    return;
+  }
 
   std::optional<Fault> fault = faults_.take(request.path);
   bool expired = fault && fault->kind == FaultKind::expired_login;
@@ -172,8 +178,6 @@ void Simulator::handle(const httplib::Request& request, httplib::Response& respo
   if (fault && fault->kind == FaultKind::delay)
     std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
 
-  const SimHosts& hosts = options_.hosts;
-  std::string host = host_of(request);
   if (host == hosts.advisor) {
     serve_advisor(request, response, expired);
   } else if (host == hosts.market) {
@@ -193,10 +197,24 @@ void Simulator::handle(const httplib::Request& request, httplib::Response& respo
   }
   if (padding && host != hosts.market && host != hosts.ad)
     response.body = pad_reply(response.body, padding, false);
-  if (fault) apply_fault(*fault, response);
+  if (fault) apply_fault(*fault, host, response);
 }
 
-void Simulator::apply_fault(const Fault& fault, httplib::Response& response) {
+void Simulator::serve_check_page(const httplib::Request& request, httplib::Response& response) {
+  if (request.method == "POST") {
+    faults_.clear_kind(FaultKind::captcha);
+    response.set_content(
+        "<html><head><title>验证通过</title></head><body><p id=\"passed\">验证通过</p></body></html>", kHtml);
+    return;
+  }
+  response.set_content(
+      "<html><head><title>安全验证</title></head><body><p>请拖动滑块完成验证</p>"
+      "<form method=\"post\" action=\"/punish\"><button id=\"pass\" type=\"submit\" "
+      "style=\"width:300px;height:60px\">完成验证</button></form></body></html>",
+      kHtml);
+}
+
+void Simulator::apply_fault(const Fault& fault, const std::string& host, httplib::Response& response) {
   switch (fault.kind) {
     case FaultKind::delay:
     case FaultKind::expired_login:
@@ -245,8 +263,10 @@ void Simulator::apply_fault(const Fault& fault, httplib::Response& response) {
       response.status = 200;
       response.set_content(
           "{\"code\":-1,\"hasError\":true,\"message\":\"亲，访问受限了，请拖动滑块完成验证\","
-          "\"url\":\"https://sec.sim.test/punish?x5secdata=abc&action=captcha\",\"ret\":[\"FAIL_SYS_USER_"
-          "VALIDATE\",\"RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试\"]}",
+          "\"url\":\"https://" +
+              host +
+              "/punish?x5secdata=abc&action=captcha\",\"ret\":[\"FAIL_SYS_USER_"
+              "VALIDATE\",\"RGV587_ERROR::SM::哎哟喂,被挤爆啦,请稍后重试\"]}",
           kJson);
       break;
     case FaultKind::too_often:

@@ -82,7 +82,10 @@ class Simulator {
                 std::size_t padding);
   void serve_notice(const std::string& role, httplib::Response& response);
   void serve_counter(const httplib::Request& request, httplib::Response& response);
-  void apply_fault(const Fault& fault, httplib::Response& response);
+  void apply_fault(const Fault& fault, const std::string& host, httplib::Response& response);
+  // The slider check page the risk control's answer points at, on the service's own host: a form whose
+  // sending passes the check (the captcha faults still waiting are cleared).
+  void serve_check_page(const httplib::Request& request, httplib::Response& response);
 
   // The valid session of `service` that the request's cookie names, if any.
   const Session* session_for(const httplib::Request& request, const std::string& service,

@@ -16,8 +16,11 @@
 
 namespace yanzhou {
 
-LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
-    : QDialog(&main_window), main_window_(main_window) {
+LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile, const QString& address)
+    : QDialog(&main_window),
+      main_window_(main_window),
+      address_(address.isEmpty() ? "https://" + QString::fromStdString(main_window.config().advisor_host)
+                                 : address) {
   const WindowLayout& layout = login_window_layout();
   setObjectName("LoginWindow");
   setWindowTitle(QString::fromStdString(layout.title));
@@ -27,11 +30,16 @@ LoginWindow::LoginWindow(MainWindow& main_window, BrowserProfile* profile)
   build_controls(this, layout, [&](const ControlLayout&, QWidget* parent) -> QWidget* {
     if (!profile) return new QWidget(parent);
     QWebEngineView* view = profile->make_view(parent);
-    view->setUrl(QUrl("https://" + QString::fromStdString(main_window.config().advisor_host)));
+    view->setUrl(QUrl(address_));
     return view;
   });
   connect(findChild<QPushButton*>(qt_name(controls::login::kConfirmButton)), &QPushButton::clicked, this,
           &LoginWindow::confirm);
+}
+
+void LoginWindow::go_to(const QString& address) {
+  address_ = address;
+  if (auto* view = findChild<QWebEngineView*>()) view->setUrl(QUrl(address));
 }
 
 void LoginWindow::confirm() {

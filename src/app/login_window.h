@@ -13,12 +13,17 @@ class LoginWindow : public QDialog {
   Q_OBJECT
 
  public:
-  LoginWindow(MainWindow& main_window, BrowserProfile* profile);
+  // Opens on the service's home page, or on `address` (a risk check to solve).
+  LoginWindow(MainWindow& main_window, BrowserProfile* profile, const QString& address = {});
+  // The page the window's browser shows first, or was sent to since.
+  const QString& address() const { return address_; }
+  void go_to(const QString& address);
 
  private:
   void confirm();
 
   MainWindow& main_window_;
+  QString address_;
 };
 
 }  // namespace yanzhou

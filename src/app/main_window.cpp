@@ -254,15 +254,34 @@ CookieStore& MainWindow::cookie_store() {
   return memory_cookies_;
 }
 
-void MainWindow::open_login_window() {
-  auto* login = new LoginWindow(*this, browser_profile_);
+void MainWindow::open_login_window(const QString& address) {
+  auto* login = new LoginWindow(*this, browser_profile_, address);
   login->setAttribute(Qt::WA_DeleteOnClose);
   login->open();  // modal over the main window; each opening starts anew
 }
 
+void MainWindow::show_check_page(WindowModel::LoginService service, const std::string& address) {
+  show();
+  raise();
+  activateWindow();
+  const QString page = QString::fromStdString(address);
+  if (service == WindowModel::LoginService::advisor) {
+    if (auto* login = findChild<LoginWindow*>(); login && login->isVisible()) {
+      login->go_to(page);
+      login->raise();
+    } else {
+      open_login_window(page);
+    }
+    return;
+  }
+  model_.select_page(controls::shell::kPages, 1);  // 直通车
+  model_.select_page(controls::ad::kPages, 4);     // 登陆直通车
+  model_.set_text(controls::ad::kLoginBrowser, address);
+}
+
 void MainWindow::connect_logins() {
   if (auto* button = findChild<QAbstractButton*>(qt_name(controls::market::kLoginButton)))
-    connect(button, &QAbstractButton::clicked, this, &MainWindow::open_login_window);
+    connect(button, &QAbstractButton::clicked, this, [this] { open_login_window(); });
 }
 
 void MainWindow::connect_collectors() {

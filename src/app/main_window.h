@@ -69,8 +69,10 @@ class MainWindow : public QWidget {
   // The browser's cookie store (an in-memory one when the window has no browsers).
   CookieStore& cookie_store();
   SessionTexts& sessions() { return sessions_; }
-  // Opens the Business Advisor login window over this one.
-  void open_login_window();
+  // Opens the Business Advisor login window over this one (on `address` when given).
+  void open_login_window(const QString& address = {});
+  // A risk check to solve: the service's login browser brought to the front on its page.
+  void show_check_page(WindowModel::LoginService service, const std::string& address);
   // The keyword history; none when the window keeps none.
   KeywordHistory* history() { return history_.get(); }
   // Shows the window "关键词历史" (one per main window), on `keyword` of `source` when one is given.

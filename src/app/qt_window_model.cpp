@@ -252,6 +252,10 @@ void QtWindowModel::open_address(const std::string& url) {
   on_window([&] { QDesktopServices::openUrl(QUrl(q(url), QUrl::StrictMode)); });
 }
 
+void QtWindowModel::show_check_page(LoginService service, const std::string& address) {
+  on_window([&] { window_->show_check_page(service, address); });
+}
+
 void QtWindowModel::close_window() {
   on_window([&] { window_->close(); });
 }

@@ -42,6 +42,7 @@ class QtWindowModel : public WindowModel {
   bool set_clipboard_text(const std::string& text) override;
   void open_address(const std::string& url) override;
   void close_window() override;
+  void show_check_page(LoginService service, const std::string& address) override;
   ResultTable& table(Control table) override;
 
  private:

@@ -9,6 +9,7 @@
 #include "web/codecs.h"
 #include "web/cookie_text.h"
 #include "web/scripted_request.h"
+#include "web/url_origin.h"
 
 namespace yanzhou {
 
@@ -28,7 +29,7 @@ AdReply AdQuery::ask(const std::string& url, const std::string& referer_text, st
   }
   ServiceReply read =
       read_service_reply(url_decode(raw, true), {call.failure, call.final_url}, marker, fields);
-  return {read.kind, std::move(read.records)};
+  return {read.kind, std::move(read.records), std::move(read.check_address)};
 }
 
 std::optional<AdReply> AdQuery::ask_through_checks(const std::string& url, const std::string& referer_text,
@@ -38,6 +39,7 @@ std::optional<AdReply> AdQuery::ask_through_checks(const std::string& url, const
                                                    const std::atomic<bool>* stop) {
   AdReply reply = ask(url, referer_text, marker, fields);
   for (int retries = 0; reply.kind == ReplyKind::risk_control && retries < kRiskControlRetries; ++retries) {
+    show_ad_check_page(window, url, reply.check_address);
     if (!wait_out_ad_risk_control(window, jobs, pause, stop)) return std::nullopt;
     reply = ask(url, referer_text, marker, fields);
   }
@@ -85,6 +87,13 @@ void tell_ad_login_expired(WindowModel& window, bool full) {
     window.select_page(controls::ad::kPages, 4);
   }
   window.show_message("登录失效 请重新登录");
+}
+
+void show_ad_check_page(WindowModel& window, const std::string& request_url,
+                        const std::string& check_address) {
+  const std::string host = origin_of_url(request_url).value_or(UrlOrigin{}).host;
+  window.show_check_page(WindowModel::LoginService::ad,
+                         check_page_address(check_address, host, "https://" + host + "/#!/login"));
 }
 
 bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<bool>* pause,

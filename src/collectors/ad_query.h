@@ -26,6 +26,7 @@ namespace yanzhou {
 struct AdReply {
   ReplyKind kind = ReplyKind::broken;
   std::vector<RecordValues> records;
+  std::string check_address;  // a risk answer's check page
 };
 
 class AdQuery {
@@ -66,6 +67,10 @@ void tell_ad_login_expired(WindowModel& window, bool full);
 // in a message, and the run goes on once it is closed.
 bool wait_out_ad_risk_control(WindowModel& window, JobControl& jobs, std::atomic<bool>* pause = nullptr,
                               const std::atomic<bool>* stop = nullptr);
+// Before the wait: the page 登陆直通车 shows the check the answer to `request_url` points at (on the
+// platform's own site), else the platform's login page.
+void show_ad_check_page(WindowModel& window, const std::string& request_url,
+                        const std::string& check_address);
 
 // What a run without pause commands (related words, areas) tells the seller when the risk control still
 // answers after kRiskControlRetries: the run ends there.

@@ -181,6 +181,10 @@ class MarketRun {
           // Paused as "暂停" would; "继续" asks for the same keyword again, a few times at most, then goes
           // on with the next one.
           jobs_.set_flag(jobs_.market_pause, true);
+          // The seller solves the check in the login window, on the page the answer names.
+          window_.show_check_page(WindowModel::LoginService::advisor,
+                                  check_page_address(reply.check_address, config_.market_host,
+                                                     "https://" + config_.advisor_host + "/"));
           if (retries < kRiskControlRetries) {
             if (stopped(kRiskControl)) return false;
             continue;

@@ -29,6 +29,7 @@ MarketReply read_market_reply(std::string_view body, const ReplyTransfer& transf
   ServiceReply reply = read_service_reply(body, transfer, "keyword", kFields);
   MarketReply market;
   market.kind = reply.kind;
+  market.check_address = std::move(reply.check_address);
   market.records.reserve(reply.records.size());
   for (RecordValues& values : reply.records) market.records.push_back(MarketRecord{std::move(values)});
   return market;

@@ -22,6 +22,7 @@ struct MarketRecord {
 struct MarketReply {
   ReplyKind kind = ReplyKind::broken;
   std::vector<MarketRecord> records;  // the objects holding the key "keyword", wherever they sit
+  std::string check_address;          // a risk answer's check page
 };
 
 MarketReply read_market_reply(std::string_view body, const ReplyTransfer& transfer);

@@ -71,6 +71,18 @@ ReplyKind kind_of_page(std::string_view body, const ReplyTransfer& transfer) {
 
 }  // namespace
 
+std::string check_page_address(std::string_view check_address, std::string_view service_host,
+                               std::string fallback) {
+  const std::optional<UrlOrigin> origin = origin_of_url(check_address);
+  if (!origin || origin->scheme != "https" || service_host.empty()) return fallback;
+  // The service's site: its host without the labels in front of its registrable domain.
+  std::string_view site = service_host;
+  for (std::size_t dot;
+       (dot = site.find('.')) != std::string_view::npos && !is_public_suffix(site.substr(dot + 1));)
+    site.remove_prefix(dot + 1);
+  return domain_matches(origin->host, site) ? std::string(check_address) : fallback;
+}
+
 bool is_login_address(std::string_view url) {
   std::optional<UrlPlace> place = place_of_url(url);
   return place &&
@@ -88,6 +100,7 @@ ServiceReply read_service_reply(std::string_view body, const ReplyTransfer& tran
   JsonReply json = read_json_reply(body, marker, fields);
   if (!json.is_json) {
     reply.kind = kind_of_page(body, transfer);
+    if (reply.kind == ReplyKind::risk_control) reply.check_address = transfer.final_url;
     return reply;
   }
   if (!json.records.empty()) {
@@ -96,6 +109,7 @@ ServiceReply read_service_reply(std::string_view body, const ReplyTransfer& tran
     return reply;
   }
   reply.kind = kind_of_answer(json.head);
+  if (reply.kind == ReplyKind::risk_control) reply.check_address = json.head.url;
   return reply;
 }
 

@@ -31,10 +31,17 @@ struct ReplyTransfer {
 struct ServiceReply {
   ReplyKind kind = ReplyKind::broken;
   std::vector<RecordValues> records;  // filled for ReplyKind::records only
+  std::string check_address;  // ReplyKind::risk_control: where the reply sends the seller for the check
 };
 
 ServiceReply read_service_reply(std::string_view body, const ReplyTransfer& transfer, std::string_view marker,
                                 std::span<const RecordField> fields);
+
+// The page a risk answer's check is solved on, for the browser of the service that gave it: the answer's
+// address when it is https on the site of `service_host` (the host itself or its registrable domain),
+// else `fallback`. A reply may name any address; the browser opens none elsewhere.
+std::string check_page_address(std::string_view check_address, std::string_view service_host,
+                               std::string fallback);
 
 // Whether `url` is a login address: a host "login.…", or a path or fragment step named "login…".
 bool is_login_address(std::string_view url);

@@ -140,6 +140,17 @@ void MemoryWindow::open_address(const std::string& url) {
   opened_.push_back(url);
 }
 
+void MemoryWindow::show_check_page(LoginService service, const std::string& address) {
+  check_may_wait_for_window("show_check_page");
+  std::lock_guard lock(mutex_);
+  check_pages_.emplace_back(service, address);
+}
+
+std::vector<std::pair<WindowModel::LoginService, std::string>> MemoryWindow::check_pages() {
+  std::lock_guard lock(mutex_);
+  return check_pages_;
+}
+
 void MemoryWindow::close_window() {
   check_may_wait_for_window("close_window");
   std::lock_guard lock(mutex_);

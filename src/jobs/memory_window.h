@@ -32,6 +32,7 @@ class MemoryWindow : public WindowModel {
   bool set_clipboard_text(const std::string& text) override;
   void open_address(const std::string& url) override;
   void close_window() override;
+  void show_check_page(LoginService service, const std::string& address) override;
   ResultTable& table(Control table) override;
 
   // What a test sets up or reads back.
@@ -43,6 +44,7 @@ class MemoryWindow : public WindowModel {
   int page(Control page_set);
   std::string clipboard();
   std::vector<std::string> opened_addresses();
+  std::vector<std::pair<LoginService, std::string>> check_pages();
   bool closed();
   void set_clipboard_fails(bool fails);
 
@@ -54,6 +56,7 @@ class MemoryWindow : public WindowModel {
 
   std::mutex mutex_;
   std::map<std::string, std::string> texts_;
+  std::vector<std::pair<LoginService, std::string>> check_pages_;
   std::map<std::string, std::uint64_t> generations_;
   std::map<std::string, int> indexes_;
   std::map<std::string, bool> checked_;

@@ -46,6 +46,11 @@ class WindowModel {
   // Hands an http or https address to the desktop's browser.
   virtual void open_address(const std::string& url) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
   virtual void close_window() YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
+  // Brings the browser of a service's login to the front on `address` (a risk check the seller solves
+  // there): the Business Advisor's login window, or the page 登陆直通车.
+  enum class LoginService { advisor, ad };
+  virtual void show_check_page(LoginService service,
+                               const std::string& address) YANZHOU_NOT_UNDER_TABLE_LOCK = 0;
 
   virtual ResultTable& table(Control table) = 0;
 };

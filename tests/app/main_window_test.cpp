@@ -219,6 +219,30 @@ TEST(MainWindowModel, BannerAndFirstActivation) {
   EXPECT_EQ(pages->currentIndex(), 0);
 }
 
+// A run's risk check, handed over from a worker: the Business Advisor's login window on the check page (one
+// window, sent on to a later check), or the page 登陆直通车 of the ad platform.
+TEST(MainWindowModel, RiskChecksBringTheLoginBrowserForward) {
+  TestWindow window;
+  window->show();
+  auto* pages = window->findChild<QTabWidget*>("高级选择夹1");
+  std::thread worker([&] {
+    window->model().show_check_page(WindowModel::LoginService::advisor, "https://sycm.test/punish?a=1");
+  });
+  ASSERT_TRUE(wait_until([&] { return window->findChild<LoginWindow*>() != nullptr; }));
+  worker.join();
+  LoginWindow* login = window->findChild<LoginWindow*>();
+  EXPECT_TRUE(login->isVisible());
+  EXPECT_EQ(login->address(), "https://sycm.test/punish?a=1");
+  window->model().show_check_page(WindowModel::LoginService::advisor, "https://sycm.test/punish?a=2");
+  EXPECT_EQ(window->findChildren<LoginWindow*>().size(), 1);
+  EXPECT_EQ(login->address(), "https://sycm.test/punish?a=2");
+  login->close();
+
+  window->model().show_check_page(WindowModel::LoginService::ad, "https://ad.test/punish");
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(window->findChild<QTabWidget*>("高级选择夹4")->currentIndex(), 4);
+}
+
 TEST(MainWindowModel, ColumnGroupBoxesHideAndShowTheirColumns) {
   TestWindow window;
   ResultTable& query = window->table("直通车关键词列表");

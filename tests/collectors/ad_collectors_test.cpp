@@ -312,14 +312,20 @@ TEST_F(AdCollectorTest, AreaRowsPerProvince) {
 
 TEST_F(AdCollectorTest, RiskControlPausesAndResumesTheSameKeyword) {
   log_in();
-  // The network run pauses as "暂停搜索" would; "继续搜索" asks the same keyword again.
-  client_->configure({{"faults", {{{"kind", "captcha"}, {"endpoint", kNetwork}}}}});
+  // The network run pauses as "暂停搜索" would, the page 登陆直通车 shows the check; once the seller
+  // passed it there, "继续搜索" asks the same keyword again.
+  client_->configure({{"faults", {{{"kind", "captcha"}, {"endpoint", kNetwork}, {"count", -1}}}}});
   mark();
   window_.set_text(controls::keyword_query::kKeywords, "甲\r\n乙");
   start_network_collector(window_, jobs_, config_, browser_, session_);
   ASSERT_TRUE(eventually([&] { return status().starts_with("直通车要求验证"); }));
   EXPECT_EQ(jobs_.query_pause.load(), 1);
   EXPECT_EQ(requests(kNetwork).size(), 1u);
+  ASSERT_EQ(window_.check_pages().size(), 1u);
+  EXPECT_EQ(window_.check_pages()[0],
+            std::pair(WindowModel::LoginService::ad,
+                      "https://" + config_.ad_host + "/punish?x5secdata=abc&action=captcha"));
+  pass_check_on(config_.ad_host);
   jobs_.set_flag(jobs_.query_pause, 0);
   ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::network); }));
   const auto sent = requests(kNetwork);

@@ -54,6 +54,17 @@ class CollectorSuite : public ::testing::Test {
       browser_.add_from_header(login.url, line);
   }
 
+  // The seller passes the slider check on the simulator's check page of `host` (its form sent).
+  void pass_check_on(const std::string& host) {
+    HttpCall pass;
+    pass.url = "https://" + host + "/punish";
+    pass.method = "POST";
+    pass.body = "passed=1";
+    pass.connect_to = sim_->connect_to();
+    pass.ca_file = sim_->variable("YANZHOU_CA_FILE");
+    http_call(pass);
+  }
+
   // Marks the simulator's log: requests() sees only what comes after.
   void mark() {
     const nlohmann::json log = client_->log();

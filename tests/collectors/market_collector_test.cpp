@@ -375,18 +375,29 @@ TEST_F(MarketCollectorTest, TheLoginGoneEndsTheRun) {
   EXPECT_EQ(market_requests().size(), 1u);
 }
 
-// The risk control pauses the run as "暂停" would and says why; "继续" asks for the same keyword again.
-TEST_F(MarketCollectorTest, RiskControlPausesTheRun) {
+// The risk control pauses the run as "暂停" would and says why, and the login window comes up on the check
+// page the answer names (the service's home without one); once the seller passed it there, "继续" asks
+// for the same keyword again.
+TEST_F(MarketCollectorTest, RiskControlPausesTheRunAndShowsTheCheck) {
   for (const char* kind : {"captcha", "too_often"}) {
     SCOPED_TRACE(kind);
-    next_round({{"default_record_count", 2},
-                {"faults", {{{"kind", kind}, {"endpoint", "/searchword/relatedWord.json"}}}}});
+    const bool slider = std::string(kind) == "captcha";
+    next_round(
+        {{"default_record_count", 2},
+         {"faults",
+          {{{"kind", kind}, {"endpoint", "/searchword/relatedWord.json"}, {"count", slider ? -1 : 1}}}}});
     window_.set_text(page::kKeywords, "a\r\nb");
     start_market_collector(window_, jobs_, config_, browser_, session_, market_memory_);
     ASSERT_TRUE(eventually(
         [&] { return window_.text(controls::shell::kStatusLabel).starts_with("生意参谋要求验证"); }));
     EXPECT_EQ(jobs_.market_pause.load(), 1);
     EXPECT_EQ(window_.table(page::kTable).row_count(), 0);
+    ASSERT_FALSE(window_.check_pages().empty());
+    EXPECT_EQ(window_.check_pages().back(),
+              std::pair(WindowModel::LoginService::advisor,
+                        slider ? "https://" + config_.market_host + "/punish?x5secdata=abc&action=captcha"
+                               : "https://" + config_.advisor_host + "/"));
+    if (slider) pass_check_on(config_.market_host);
     jobs_.set_flag(jobs_.market_pause, 0);
     ASSERT_TRUE(eventually([&] { return !jobs_.running(JobKind::market); }));
     EXPECT_EQ(window_.table(page::kTable).row_count(), 4);

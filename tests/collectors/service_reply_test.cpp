@@ -211,5 +211,44 @@ TEST(ServiceReply, LoginAddresses) {
   EXPECT_FALSE(is_login_address("not an address"));
 }
 
+// A risk answer names its check page wherever its "url" key sits, escaped or not; a slider page reached by
+// redirects is its own address. The browser opens it only when it is https on the service's own site.
+TEST(ServiceReply, CheckPages) {
+  const std::string check = "https://sycm.taobao.com/_____tmd_____/punish?x5secdata=a&x5step=1";
+  for (
+      std::string_view body :
+      {std::string_view(
+           R"({"url":"https://sycm.taobao.com/_____tmd_____/punish?x5secdata=a&x5step=1","ret":["FAIL_SYS_USER_VALIDATE"]})"),
+       std::string_view(R"( { "ret" : [ "RGV587_ERROR::SM" ] ,
+  "extra": {"url": "elsewhere"}, "url" : "https:\/\/sycm.taobao.com\/_____tmd_____\/punish?x5secdata=a\u0026x5step=1" }
+)")}) {
+    const ServiceReply reply = area_reply(body);
+    EXPECT_EQ(reply.kind, ReplyKind::risk_control) << body;
+    EXPECT_EQ(reply.check_address, check) << body;
+  }
+  const ServiceReply page = area_reply("<html>滑动验证</html>", {TransferFailure::none, check});
+  EXPECT_EQ(page.kind, ReplyKind::risk_control);
+  EXPECT_EQ(page.check_address, check);
+
+  const std::string home = "https://sycm.taobao.com/";
+  const std::pair<const char*, bool> cases[] = {{"https://sycm.taobao.com/_____tmd_____/punish?x=1", true},
+                                                {"https://login.taobao.com/punish", true},  // the same site
+                                                {"https://SYCM.TAOBAO.COM/punish", true},
+                                                {"http://sycm.taobao.com/punish", false},  // not over https
+                                                {"https://evil.example/punish?x=taobao.com", false},
+                                                {"https://taobao.com.evil.example/punish", false},
+                                                {"https://eviltaobao.com/punish", false},
+                                                {"https://sycm.taobao.com@evil.example/punish", false},
+                                                {"javascript:alert(1)", false},
+                                                {"file:///etc/passwd", false},
+                                                {"", false}};
+  for (const auto& [address, kept] : cases)
+    EXPECT_EQ(check_page_address(address, "sycm-mq.taobao.com", home), kept ? address : home) << address;
+  // A host under a two-label public suffix keeps to its own registrable domain.
+  EXPECT_EQ(check_page_address("https://other.com.cn/punish", "sycm.shop.com.cn", home), home);
+  EXPECT_EQ(check_page_address("https://a.shop.com.cn/punish", "sycm.shop.com.cn", home),
+            "https://a.shop.com.cn/punish");
+}
+
 }  // namespace
 }  // namespace yanzhou
