@@ -207,10 +207,13 @@ void Simulator::serve_check_page(const httplib::Request& request, httplib::Respo
         "<html><head><title>验证通过</title></head><body><p id=\"passed\">验证通过</p></body></html>", kHtml);
     return;
   }
+  // The whole page is the form's button: a login window shows a service's pages with their top-left
+  // corner cut off.
   response.set_content(
-      "<html><head><title>安全验证</title></head><body><p>请拖动滑块完成验证</p>"
+      "<html><head><title>安全验证</title></head><body style=\"margin:0\">"
       "<form method=\"post\" action=\"/punish\"><button id=\"pass\" type=\"submit\" "
-      "style=\"width:300px;height:60px\">完成验证</button></form></body></html>",
+      "style=\"position:fixed;left:0;top:0;width:100vw;height:100vh;font-size:28px\">"
+      "请拖动滑块完成验证（点此完成验证）</button></form></body></html>",
       kHtml);
 }
 

@@ -62,8 +62,7 @@ MainWindow::MainWindow(JobControl& jobs, MainWindowOptions options)
   register_resources();
   const WindowLayout& layout = main_window_layout();
   setObjectName("MainWindow");
-  setWindowTitle(options_.store ? QString::fromStdString(layout.title) + " - " + options_.store->name
-                                : QString::fromStdString(layout.title));
+  setWindowTitle(QString::fromStdString(layout.title));
   setGeometry(layout.x, layout.y, layout.width, layout.height);
   setFixedSize(layout.width, layout.height);
   if (options_.with_browsers) browser_profile_ = new BrowserProfile(this, options_.browser_storage);
@@ -443,7 +442,6 @@ void MainWindow::fill_store_menu(QMenu* menu) {
     }
     catalog.rename(store.id, *name);
     store.name = name->trimmed();
-    setWindowTitle(QString::fromStdString(main_window_layout().title) + " - " + store.name);
     if (auto* button = findChild<QToolButton*>(QStringLiteral("店铺按钮")))
       button->setText(QStringLiteral("店铺：") + store.name);
   });

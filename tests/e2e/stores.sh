@@ -42,10 +42,13 @@ xvfb-run -a -s "-screen 0 2700x1000x24" bash -c '
   click 359 251                     # 搜索: no login asked for
   wait_for /searchword/relatedWord.json 1 && sleep 2
 
+  before=$(xdotool search --name "工具箱" | sort)   # the windows of 店铺甲
   "$1" --store 店铺乙 & other=$!
   trap "kill $app $other 2>/dev/null || true" EXIT
   wait_for /1/ruanjian.html 6 && sleep 6
-  xdotool search --name "店铺乙" | head -1 | xargs -I{} xdotool windowmove {} 1360 50
+  for w in $(xdotool search --name "工具箱"); do      # 店铺乙 beside it
+    echo "$before" | grep -qx "$w" || xdotool windowmove "$w" 1360 50
+  done
   sleep 2
   "$2" "$3"
   kill -0 $app; kill -0 $other
