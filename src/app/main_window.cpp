@@ -464,7 +464,7 @@ void MainWindow::fill_store_menu(QMenu* menu) {
 
 void MainWindow::remove_store(const QString& id, const QString& name) {
   StoreWindows& stores = *options_.stores;
-  if (stores.window_of(id)) {
+  if (stores.holds(id)) {
     Dialogs::message(this, QStringLiteral("请先关闭店铺“%1”的窗口").arg(name));
     return;
   }

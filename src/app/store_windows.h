@@ -28,6 +28,8 @@ class StoreWindows : public QObject {
   // when another program instance has it open.
   MainWindow* open(const StoreInfo& store, QWidget* told_over = nullptr);
   MainWindow* window_of(const QString& id) const;
+  // Whether the store's window is open or still closing (its profile in use).
+  bool holds(const QString& id) const { return entries_.count(id) > 0; }
   // Ends every window's runs (the grace for each); false when some run was still in a request.
   bool shut_down(std::chrono::milliseconds grace);
 

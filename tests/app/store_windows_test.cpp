@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLockFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -203,8 +205,7 @@ TEST_F(StoreWindowsTest, AnotherAccountIsRefusedUntilTheSellerTakesIt) {
   auto requests = [&] {
     int count = 0;
     const nlohmann::json log = SimClient(sim_).log();
-    for (const auto& request : log["requests"])
-      count += request["path"] == "/searchword/relatedWord.json";
+    for (const auto& request : log["requests"]) count += request["path"] == "/searchword/relatedWord.json";
     return count;
   };
   Dialogs::queue_confirm_answer(false);
@@ -222,6 +223,68 @@ TEST_F(StoreWindowsTest, AnotherAccountIsRefusedUntilTheSellerTakesIt) {
   search(a, "编辑框2", "行情搜索按钮", "连衣裙");
   ASSERT_TRUE(wait_until([&] { return requests() == 1 && !a.jobs().going(JobKind::market); }));
   EXPECT_EQ(catalog_->find_by_name("店铺甲")->advisor_account.toStdString(), second);
+}
+
+// The 店铺 menu of a store window: another store added (its window opens), this one renamed (the banner
+// follows), a store removed only once its window is closed (its folder goes with it).
+TEST_F(StoreWindowsTest, TheStoreMenu) {
+  MainWindow* first = windows_->open(*catalog_->add("店铺甲"));
+  ASSERT_NE(first, nullptr);
+  auto* button = first->findChild<QToolButton*>("店铺按钮");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "店铺：店铺甲");
+  QMenu* menu = button->menu();
+  auto choose = [&](const QString& text, QMenu* in = nullptr) {
+    QMenu* where = in ? in : menu;
+    emit where->aboutToShow();
+    for (QAction* action : where->actions()) {
+      if (action->text() == text) {
+        if (action->menu()) return action->menu();
+        action->trigger();
+        return static_cast<QMenu*>(nullptr);
+      }
+    }
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return static_cast<QMenu*>(nullptr);
+  };
+  Dialogs::queue_text_answer(QString("店铺甲"));  // taken
+  choose("添加店铺…");
+  EXPECT_EQ(Dialogs::messages_shown().last(), "已经有名为“店铺甲”的店铺");
+  Dialogs::queue_text_answer(QString("店铺乙"));
+  choose("添加店铺…");
+  const std::optional<StoreInfo> second = catalog_->find_by_name("店铺乙");
+  ASSERT_TRUE(second);
+  MainWindow* other = windows_->window_of(second->id);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, first);
+
+  Dialogs::queue_text_answer(QString("甲店"));
+  choose("重命名本店铺…");
+  EXPECT_EQ(button->text(), "店铺：甲店");
+  EXPECT_TRUE(catalog_->find_by_name("甲店"));
+
+  const QString folder = catalog_->folder(second->id);
+  QMenu* remove = choose("删除店铺");
+  ASSERT_NE(remove, nullptr);
+  choose("店铺乙", remove);  // its window is open
+  EXPECT_EQ(Dialogs::messages_shown().last(), "请先关闭店铺“店铺乙”的窗口");
+  other->close();
+  ASSERT_TRUE(wait_until([&] { return !windows_->holds(second->id); }));
+  Dialogs::queue_confirm_answer(true);
+  choose("店铺乙", choose("删除店铺"));
+  EXPECT_FALSE(catalog_->find(second->id));
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// Another program instance holding a store's window: this one does not open it.
+TEST_F(StoreWindowsTest, AStoreOpenElsewhereIsNotOpenedAgain) {
+  const StoreInfo store = *catalog_->add("店铺甲");
+  QLockFile elsewhere(catalog_->folder(store.id) + "/window.lock");
+  ASSERT_TRUE(elsewhere.tryLock(0));
+  EXPECT_EQ(windows_->open(store), nullptr);
+  EXPECT_EQ(Dialogs::messages_shown().last(), "店铺“店铺甲”的窗口已经在另一个程序中打开");
+  elsewhere.unlock();
+  EXPECT_NE(windows_->open(store), nullptr);
 }
 
 }  // namespace
