@@ -11,13 +11,6 @@ export YANZHOU_PAUSE_SCALE=0
 
 helpers="$(dirname "$0")/sim_log.sh"
 . "$helpers"
-control() {
-  local connect=() mapping mappings
-  IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
-  for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
-  curl -s "${connect[@]}" -X POST --data "$1" "http://$YANZHOU_ADVISOR_HOST/__sim/config" > /dev/null
-}
-
 shot="$artifacts/keyword_history.png"
 rm -f "$shot"
 # One start of the program on collection day $5: the login by the form, a search of two keywords, and with
@@ -26,15 +19,7 @@ session='
   set -e
   . "$4"
   start_program "$1"
-  click 131 95                      # the banner: 关键词
-  click 1265 266 6                  # 点击登录淘宝账号
-  click 700 300
-  xdotool key Tab; xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret
-  xdotool key Return
-  wait_for /login "$5" && sleep 3
-  click 486 422                     # 确认登录以后点我
-  wait_for /portal/home.htm "$5" && sleep 2
-  click 686 438                     # OK on 登录成功
+  log_in_business_advisor seller "$5"
   click 182 251                     # 编辑框2
   xdotool key ctrl+a; xdotool type --delay 30 dress; xdotool key Return; xdotool type --delay 30 skirt
   click 359 251                     # 搜索
@@ -48,10 +33,10 @@ session='
   fi
   kill "$app"; wait "$app" 2>/dev/null || true
 '
-control '{"record_counts": {"dress": 6, "skirt": 6}}'
+sim_control config '{"record_counts": {"dress": 6, "skirt": 6}}'
 YANZHOU_COLLECTION_DAY=2026-12-01 xvfb-run -a -s "-screen 0 1400x900x24" bash -c "$session" _ \
   "$program" "$screenshot" "$shot" "$helpers" 1 2 ""
-control '{"figure_seed": 2}'
+sim_control config '{"figure_seed": 2}'
 YANZHOU_COLLECTION_DAY=2026-12-02 xvfb-run -a -s "-screen 0 1400x900x24" bash -c "$session" _ \
   "$program" "$screenshot" "$shot" "$helpers" 2 4 shot
 

@@ -19,15 +19,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
   . "$4"
   start_program "$1"
-  click 131 95                      # the banner: 关键词
-  click 1265 266 6                  # 点击登录淘宝账号: the login window, its browser and the login page
-  click 700 300                     # into the login page
-  xdotool key Tab; xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret
-  xdotool key Return
-  wait_for /login 1 && sleep 3      # the form was sent; the browser keeps the session cookies
-  click 486 422                     # 确认登录以后点我
-  wait_for /portal/home.htm 1 && sleep 2
-  click 686 438                     # OK on 登录成功
+  log_in_business_advisor seller 1
   click 182 251                     # 编辑框2
   xdotool type --delay 30 dress; xdotool key Return; xdotool type --delay 30 skirt
   click 359 251                     # 搜索

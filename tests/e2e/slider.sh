@@ -11,13 +11,7 @@ program=$1 sim=$2 screenshot=$3 artifacts=$4
 export YANZHOU_PAUSE_SCALE=0
 helpers="$(dirname "$0")/sim_log.sh"
 . "$helpers"
-control() {
-  local connect=() mapping mappings
-  IFS=, read -r -a mappings <<< "$YANZHOU_CONNECT_TO"
-  for mapping in "${mappings[@]}"; do connect+=(--connect-to "$mapping"); done
-  curl -s "${connect[@]}" -X POST --data "$1" "http://$YANZHOU_ADVISOR_HOST/__sim/config" > /dev/null
-}
-control '{"faults": [{"kind": "captcha", "endpoint": "/searchword/relatedWord.json", "count": -1}]}'
+sim_control config '{"faults": [{"kind": "captcha", "endpoint": "/searchword/relatedWord.json", "count": -1}]}'
 
 shot="$artifacts/slider_check.png"
 rm -f "$shot" "${shot%.png}_after.png"
@@ -25,15 +19,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   set -e
   . "$4"
   start_program "$1"
-  click 131 95                      # the banner: 关键词
-  click 1265 266 6                  # 点击登录淘宝账号
-  click 700 300
-  xdotool key Tab; xdotool type --delay 30 seller; xdotool key Tab; xdotool type --delay 30 secret
-  xdotool key Return
-  wait_for /login 1 && sleep 3
-  click 486 422                     # 确认登录以后点我
-  wait_for /portal/home.htm 1 && sleep 2
-  click 686 438                     # OK on 登录成功
+  log_in_business_advisor seller 1
   click 182 251                     # 编辑框2
   xdotool type --delay 30 dress
   click 359 251                     # 搜索: the check instead of the reply
@@ -51,8 +37,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   "$2" "${3%.png}_after.png"
 ' _ "$program" "$screenshot" "$shot" "$helpers"
 
-asked=$(curl -s $(IFS=,; for m in $YANZHOU_CONNECT_TO; do printf -- "--connect-to %s " "$m"; done) \
-  "http://$YANZHOU_ADVISOR_HOST/__sim/log" | /usr/bin/python3 -c "
+asked=$(sim_control log | /usr/bin/python3 -c "
 import json, sys
 print(sum(1 for r in json.load(sys.stdin)['requests']
           if r['path'] == '/searchword/relatedWord.json' and 'keyword=%64%72%65%73%73&' in r['query']))")

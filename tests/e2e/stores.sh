@@ -22,15 +22,7 @@ xvfb-run -a -s "-screen 0 2700x1000x24" bash -c '
   "$1" --store 店铺甲 & app=$!
   trap "kill $app 2>/dev/null || true" EXIT
   wait_for /1/ruanjian.html 2 && sleep 6
-  click 131 95                      # the banner: 关键词
-  click 1265 266 6                  # 点击登录淘宝账号
-  click 700 300
-  xdotool key Tab; xdotool type --delay 30 seller_a; xdotool key Tab; xdotool type --delay 30 secret
-  xdotool key Return
-  wait_for /login 1 && sleep 3
-  click 486 422                     # 确认登录以后点我
-  wait_for /portal/home.htm 1 && sleep 2
-  click 686 438                     # OK on 登录成功
+  log_in_business_advisor seller_a 1
   kill -TERM $app; wait $app || true
 
   "$1" --store 店铺甲 & app=$!
