@@ -406,10 +406,9 @@ void MainWindow::add_store_menu() {
 
 void MainWindow::fill_store_menu(QMenu* menu) {
   menu->clear();
-  StoreWindows& stores = *options_.stores;
-  StoreCatalog& catalog = stores.catalog();
+  const std::vector<StoreInfo> known = options_.stores->catalog().stores();
   const StoreInfo& current = *options_.store;
-  for (const StoreInfo& store : catalog.stores()) {
+  for (const StoreInfo& store : known) {
     QAction* open = menu->addAction(store.name, this, [this, id = store.id] {
       if (std::optional<StoreInfo> found = options_.stores->catalog().find(id)) {
         if (MainWindow* window = options_.stores->open(*found, this)) window->show();
@@ -446,7 +445,7 @@ void MainWindow::fill_store_menu(QMenu* menu) {
       button->setText(QStringLiteral("店铺：") + store.name);
   });
   QMenu* remove = menu->addMenu(QStringLiteral("删除店铺"));
-  for (const StoreInfo& store : catalog.stores()) {
+  for (const StoreInfo& store : known) {
     if (store.id == current.id) continue;  // a window cannot remove its own store
     remove->addAction(store.name, this, [this, id = store.id, name = store.name] { remove_store(id, name); });
   }
