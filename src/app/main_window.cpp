@@ -193,11 +193,11 @@ void MainWindow::note_confirmed_login() {
   if (changed) options_.stores->catalog().set_accounts(store.id, store.advisor_account, store.ad_account);
 }
 
-bool MainWindow::identity_allows_run(Service service) {
+bool MainWindow::identity_allows_run(WindowModel::LoginService service) {
   if (!options_.store) return true;
   note_confirmed_login();
   StoreInfo& store = *options_.store;
-  const bool advisor = service == Service::advisor;
+  const bool advisor = service == WindowModel::LoginService::advisor;
   const QString current =
       QString::fromStdString(advisor ? sessions_.advisor_account.get() : sessions_.ad_account.get());
   QString& recorded = advisor ? store.advisor_account : store.ad_account;
@@ -289,20 +289,20 @@ void MainWindow::connect_collectors() {
       connect(widget, &QAbstractButton::clicked, this, handler);
   };
   on_click(controls::market::kSearchButton, [this] {
-    if (!identity_allows_run(Service::advisor)) return;
+    if (!identity_allows_run(WindowModel::LoginService::advisor)) return;
     start_market_collector(model_, jobs_, options_.config, cookie_store(), sessions_, market_memory_,
                            history_.get());
   });
   on_click(controls::derived::kStartButton, [this] {
-    if (!identity_allows_run(Service::ad)) return;
+    if (!identity_allows_run(WindowModel::LoginService::ad)) return;
     start_related_word_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   on_click(controls::keyword_query::kStartButton, [this] {
-    if (!identity_allows_run(Service::ad)) return;
+    if (!identity_allows_run(WindowModel::LoginService::ad)) return;
     start_network_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   on_click(controls::area::kStartButton, [this] {
-    if (!identity_allows_run(Service::ad)) return;
+    if (!identity_allows_run(WindowModel::LoginService::ad)) return;
     start_area_collector(model_, jobs_, options_.config, cookie_store(), sessions_, history_.get());
   });
   // The confirmation asks the platform while the window goes on painting.

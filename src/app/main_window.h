@@ -82,8 +82,7 @@ class MainWindow : public QWidget {
   void clear_history();
   // The store's accounts against the ones logged in now, before a run of a collector of that service;
   // false when they differ and the seller keeps the store's (the run is refused).
-  enum class Service { advisor, ad };
-  bool identity_allows_run(Service service);
+  bool identity_allows_run(WindowModel::LoginService service);
   // After a confirmed login: a store without an account of that service records the one logged in.
   void note_confirmed_login();
   // Confirms both logins without a word to the seller (a store's kept logins at its window's start):
