@@ -54,11 +54,17 @@ HistoryRead read_history(KeywordHistory& history, HistorySource source, const st
     read.entries = std::move(*entries);
   }
   auto run = last_run(database, source);
-  if (run && *run) {
-    auto changes = run_changes(database, **run, figure);
-    if (changes) read.changes = std::move(*changes);
+  if (!run) {
+    read.failure = run.fault().detail;
+    return read;
   }
-  if (!run) read.failure = run.fault().detail;
+  if (!*run) return read;  // nothing collected from this source yet
+  auto changes = run_changes(database, **run, figure);
+  if (!changes) {
+    read.failure = changes.fault().detail;
+    return read;
+  }
+  read.changes = std::move(*changes);
   return read;
 }
 

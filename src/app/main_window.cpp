@@ -322,21 +322,30 @@ void MainWindow::connect_offline_analyses() {
             [this] { start_order_statistics(model_, jobs_, options_.config); });
 }
 
+QToolButton* MainWindow::add_banner_button(const QString& name, const QString& text,
+                                           QStyle::StandardPixmap icon, int x, int width) {
+  // In the free place of the banner's hidden buttons, drawn as its neighbours: a picture over its caption.
+  QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
+  if (!banner) return nullptr;
+  auto* button = new QToolButton(banner);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setIcon(style()->standardIcon(icon));
+  button->setIconSize(QSize(56, 56));
+  button->setAutoRaise(true);
+  button->setGeometry(x, 14, width, 102);
+  return button;
+}
+
 void MainWindow::add_history_button() {
   // Beside the banner's page buttons: the history window, the setting that keeps it, and 清空历史.
-  QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
-  if (!history_ || !banner) return;
-  // In the free place of the banner's fourth button, drawn as its neighbours: a picture over its caption.
-  auto* button = new QToolButton(banner);
-  button->setObjectName(QStringLiteral("关键词历史按钮"));
-  button->setText(QStringLiteral("关键词历史"));
+  if (!history_) return;
+  QToolButton* button = add_banner_button(QStringLiteral("关键词历史按钮"), QStringLiteral("关键词历史"),
+                                          QStyle::SP_FileDialogContentsView, 412, 100);
+  if (!button) return;
   button->setToolTip(QStringLiteral("查看关键词历史（在采集列表中选中一行后按 Ctrl+H）"));
-  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  button->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  button->setIconSize(QSize(56, 56));
   button->setPopupMode(QToolButton::MenuButtonPopup);
-  button->setAutoRaise(true);
-  button->setGeometry(412, 14, 100, 102);
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("关键词历史菜单"));
   menu->addAction(QStringLiteral("查看历史"), this, [this] { open_history(); });
@@ -386,17 +395,12 @@ void MainWindow::clear_history() {
 
 void MainWindow::add_store_menu() {
   // Beside the history button: the store's name, and the menu of the stores.
-  QWidget* banner = findChild<QWidget*>(qt_name(controls::shell::kBannerPicture));
-  if (!options_.store || !options_.stores || !banner) return;
-  auto* button = new QToolButton(banner);
-  button->setObjectName(QStringLiteral("店铺按钮"));
-  button->setText(QStringLiteral("店铺：") + options_.store->name);
-  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  button->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
-  button->setIconSize(QSize(56, 56));
+  if (!options_.store || !options_.stores) return;
+  QToolButton* button =
+      add_banner_button(QStringLiteral("店铺按钮"), QStringLiteral("店铺：") + options_.store->name,
+                        QStyle::SP_DirHomeIcon, 522, 170);
+  if (!button) return;
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setAutoRaise(true);
-  button->setGeometry(522, 14, 170, 102);
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("店铺"));
   button->setMenu(menu);

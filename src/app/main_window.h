@@ -3,6 +3,7 @@
 // from the window model. The pages' behaviour lives in classes of their own.
 
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "web/memory_cookie_store.h"
 
 class QMenu;
+class QToolButton;
 
 namespace yanzhou {
 
@@ -104,6 +106,8 @@ class MainWindow : public QWidget {
   void connect_logins();
   void connect_collectors();
   void connect_offline_analyses();
+  QToolButton* add_banner_button(const QString& name, const QString& text, QStyle::StandardPixmap icon, int x,
+                                 int width);
   void add_history_button();
   void add_store_menu();
   void fill_store_menu(QMenu* menu);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "base/text.h"
@@ -16,7 +17,7 @@ constexpr long long kSecondsFrom1601To1970 = 11644473600LL;
 // The layouts whose columns are read here.
 constexpr int kFirstKnownVersion = 12, kLastKnownVersion = 21;
 // A profile's file is small; a crafted one cannot make the program read without end.
-constexpr int kMaxCookies = 20000;
+constexpr int kMaxRows = 20000;
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -59,7 +60,7 @@ std::vector<StoredCookie> read_kept_browser_cookies(const std::string& cookie_fi
     return cookies;
   std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
   const CookieTime now = cookie_time_now();
-  while (sqlite3_step(raw) == SQLITE_ROW && static_cast<int>(cookies.size()) < kMaxCookies) {
+  for (int rows = 0; rows < kMaxRows && sqlite3_step(raw) == SQLITE_ROW; ++rows) {
     if (sqlite3_column_int64(raw, 3) > 0) continue;  // encrypted: not ours to read
     StoredCookie cookie;
     std::string host = ascii_lowercase(column_text(raw, 0));

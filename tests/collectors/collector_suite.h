@@ -44,25 +44,23 @@ class CollectorSuite : public ::testing::Test {
 
   // The seller's login on the form of `host`, as the browser keeps its cookies.
   void log_in_on_form(const std::string& host) {
-    HttpCall login;
-    login.url = "https://" + host + "/login";
-    login.method = "POST";
-    login.body = "username=seller&password=secret";
-    login.connect_to = sim_->connect_to();
-    login.ca_file = sim_->variable("YANZHOU_CA_FILE");
-    for (const std::string& line : http_call(login).all("Set-Cookie"))
-      browser_.add_from_header(login.url, line);
+    const std::string url = "https://" + host + "/login";
+    for (const std::string& line : send_form(url, "username=seller&password=secret").all("Set-Cookie"))
+      browser_.add_from_header(url, line);
   }
 
   // The seller passes the slider check on the simulator's check page of `host` (its form sent).
-  void pass_check_on(const std::string& host) {
-    HttpCall pass;
-    pass.url = "https://" + host + "/punish";
-    pass.method = "POST";
-    pass.body = "passed=1";
-    pass.connect_to = sim_->connect_to();
-    pass.ca_file = sim_->variable("YANZHOU_CA_FILE");
-    http_call(pass);
+  void pass_check_on(const std::string& host) { send_form("https://" + host + "/punish", "passed=1"); }
+
+  // A form POSTed to the simulator as a browser page sends it.
+  HttpReply send_form(const std::string& url, const std::string& body) {
+    HttpCall form;
+    form.url = url;
+    form.method = "POST";
+    form.body = body;
+    form.connect_to = sim_->connect_to();
+    form.ca_file = sim_->variable("YANZHOU_CA_FILE");
+    return http_call(form);
   }
 
   // Marks the simulator's log: requests() sees only what comes after.
